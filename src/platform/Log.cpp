@@ -1,8 +1,9 @@
-// Temporary logger so the preference store builds and reports before the engine's logger lands.
 #include "platform/Log.h"
 
 #include <cstdio>
 #include <utility>
+
+#include "platform/World.h"
 
 namespace peck {
 
@@ -25,7 +26,10 @@ void Debug::LogWarning(std::string_view message) { Write(LogLevel::Warning, mess
 void Debug::LogError(std::string_view message) { Write(LogLevel::Error, message); }
 
 void Debug::Write(LogLevel level, std::string_view message) {
-  if (capture) capture(0, level, message);
+  if (capture) {
+    World* world = World::CurrentOrNull();
+    capture(world ? world->time().frameCount : 0, level, message);
+  }
   if (enabled) {
     std::fprintf(stderr, "%.*s: %.*s\n", static_cast<int>(LogLevelName(level).size()), LogLevelName(level).data(),
                  static_cast<int>(message.size()), message.data());

@@ -1,0 +1,254 @@
+#include "platform/Routine.h"
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <new>
+
+#include "platform/Component.h"
+#include "platform/RoutineScheduler.h"
+#include "platform/World.h"
+
+namespace peck {
+
+// ---- Frame pool: coroutine frames come from size classes of 64 bytes and go back to free lists. ----
+namespace {
+constexpr std::size_t kClassSize = 64;
+constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are pooled; larger ones use the heap
+struct FreeFrame {
+  FreeFrame* next;
+};
+FreeFrame* freeFrames[kClasses] = {};
+}  // namespace
+
+void* Task::promise_type::operator new(std::size_t size) {
+  const std::size_t cls = (size + kClassSize - 1) / kClassSize;
+  if (cls < kClasses) {
+    if (FreeFrame* f = freeFrames[cls]) {
+      freeFrames[cls] = f->next;
+      return f;
+    }
+    return ::operator new(cls * kClassSize);
+  }
+  return ::operator new(size);
+}
+
+void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept {
+  const std::size_t cls = (size + kClassSize - 1) / kClassSize;
+  if (cls < kClasses) {
+    auto* f = static_cast<FreeFrame*>(frame);
+    f->next = freeFrames[cls];
+    freeFrames[cls] = f;
+    return;
+  }
+  ::operator delete(frame);
+}
+
+void Task::promise_type::unhandled_exception() noexcept {
+  std::fputs("peck: a routine threw; game code must not throw\n", stderr);
+  std::abort();
+}
+
+Task& Task::operator=(Task&& other) noexcept {
+  if (this != &other) {
+    if (handle_) handle_.destroy();
+    handle_ = other.handle_;
+    other.handle_ = nullptr;
+  }
+  return *this;
+}
+
+Task::~Task() {
+  if (handle_) handle_.destroy();
+}
+
+// ---- Awaiters ----
+
+bool Routine::IsRunning() const {
+  World* w = World::CurrentOrNull();
+  return w && w->routines().IsRunning(*this);
+}
+void Routine::await_suspend(std::coroutine_handle<>) const noexcept {
+  World::Current().routines().SuspendCurrentOn(*this);
+}
+void NextFrame::await_suspend(std::coroutine_handle<>) const noexcept {
+  World::Current().routines().SuspendCurrent(RoutineScheduler::Wait::Frame);
+}
+void WaitSeconds::await_suspend(std::coroutine_handle<>) const noexcept {
+  World& w = World::Current();
+  w.routines().SuspendCurrent(RoutineScheduler::Wait::ScaledTime, w.time().time + seconds);
+}
+void WaitRealSeconds::await_suspend(std::coroutine_handle<>) const noexcept {
+  World& w = World::Current();
+  w.routines().SuspendCurrent(RoutineScheduler::Wait::RealTime, w.time().unscaledTime + seconds);
+}
+void NextPhysicsStep::await_suspend(std::coroutine_handle<>) const noexcept {
+  World::Current().routines().SuspendCurrent(RoutineScheduler::Wait::PhysicsStep);
+}
+
+// ---- Scheduler ----
+
+Routine RoutineScheduler::Start(Component& owner, Task task) {
+  Task::Handle handle = task.Release();
+  assert(handle && "started an empty task");
+  std::uint32_t index;
+  if (!free_.empty()) {
+    index = free_.back();
+    free_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+  }
+  Slot& s = slots_[index];
+  s.handle = handle;
+  s.owner = &owner;
+  s.wait = Wait::None;
+  s.running = false;
+  s.stopRequested = false;
+  s.live = true;
+  s.awaitedIndex = 0;
+  // Link into the owner's list, newest first.
+  s.prevOfOwner = 0;
+  s.nextOfOwner = owner.firstRoutine_;
+  if (owner.firstRoutine_) slots_[owner.firstRoutine_].prevOfOwner = index;
+  owner.firstRoutine_ = index;
+  handle.promise().slot = index;
+  order_.push_back({index, s.generation});
+  ++live_;
+  const Routine routine(index, s.generation);
+  Resume(index);  // the first step runs inside the start call
+  return routine;
+}
+
+bool RoutineScheduler::IsRunning(Routine r) const {
+  return r.index_ != 0 && r.index_ < slots_.size() && slots_[r.index_].live &&
+         slots_[r.index_].generation == r.generation_ && !slots_[r.index_].stopRequested;
+}
+
+void RoutineScheduler::Stop(Routine r) {
+  if (!IsRunning(r)) return;
+  Slot& s = slots_[r.index_];
+  if (s.running) {
+    // It is executing (it stopped itself, or something it called did): end it at its next wait.
+    s.stopRequested = true;
+    return;
+  }
+  Finish(r.index_);
+}
+
+void RoutineScheduler::StopAll(Component& owner) {
+  std::uint32_t index = owner.firstRoutine_;
+  while (index) {
+    const std::uint32_t next = slots_[index].nextOfOwner;
+    Stop(Routine(index, slots_[index].generation));
+    index = next;
+  }
+}
+
+void RoutineScheduler::SuspendCurrent(Wait wait, double until) {
+  assert(current_ && "awaited a wait outside a routine");
+  Slot& s = slots_[current_];
+  s.wait = wait;
+  s.until = until;
+  s.since = wait == Wait::PhysicsStep ? physicsPhase_ : frame_;
+}
+
+void RoutineScheduler::SuspendCurrentOn(Routine awaited) {
+  assert(current_ && "awaited a routine outside a routine");
+  Slot& s = slots_[current_];
+  s.wait = Wait::RoutineEnd;
+  ++endWaiters_;
+  s.awaitedIndex = awaited.index_;
+  s.awaitedGeneration = awaited.generation_;
+}
+
+void RoutineScheduler::Resume(std::uint32_t index) {
+  const std::uint32_t outer = current_;
+  current_ = index;
+  slots_[index].running = true;
+  if (slots_[index].wait == Wait::RoutineEnd) --endWaiters_;
+  slots_[index].wait = Wait::None;
+  Task::Handle h = slots_[index].handle;
+  h.resume();
+  current_ = outer;
+  // slots_ may have grown during the step: index again.
+  Slot& s = slots_[index];
+  s.running = false;
+  if (h.done() || s.stopRequested) Finish(index);
+}
+
+void RoutineScheduler::Finish(std::uint32_t index) {
+  Slot& s = slots_[index];
+  const std::uint32_t generation = s.generation;
+  const bool natural = s.handle.done() && !s.stopRequested;
+  Component* owner = s.owner;
+  // Unlink from the owner's list.
+  if (s.prevOfOwner) slots_[s.prevOfOwner].nextOfOwner = s.nextOfOwner;
+  else owner->firstRoutine_ = s.nextOfOwner;
+  if (s.nextOfOwner) slots_[s.nextOfOwner].prevOfOwner = s.prevOfOwner;
+  if (s.wait == Wait::RoutineEnd) --endWaiters_;
+  s.wait = Wait::None;
+  Task::Handle h = s.handle;
+  s.handle = nullptr;
+  s.live = false;
+  s.owner = nullptr;
+  ++s.generation;
+  free_.push_back(index);
+  --live_;
+  ++dead_;
+  h.destroy();
+  // Wake the routines that waited for this one: at once when it returned, at the next routine phase when
+  // it was stopped (a stop is often part of tearing the waiter down too).
+  for (std::size_t i = 0; endWaiters_ > 0 && i < slots_.size(); ++i) {
+    Slot& w = slots_[i];
+    if (!w.live || w.wait != Wait::RoutineEnd || w.awaitedIndex != index || w.awaitedGeneration != generation)
+      continue;
+    if (natural && !w.running) {
+      Resume(static_cast<std::uint32_t>(i));
+    } else {
+      --endWaiters_;
+      w.wait = Wait::Frame;
+      w.since = frame_ - 1;
+    }
+  }
+}
+
+void RoutineScheduler::Compact() {
+  std::size_t kept = 0;
+  for (const Entry& e : order_)
+    if (slots_[e.index].live && slots_[e.index].generation == e.generation) order_[kept++] = e;
+  order_.resize(kept);
+  dead_ = 0;
+}
+
+void RoutineScheduler::ResumeFrameWaits(double scaledTime, double realTime) {
+  const std::size_t count = order_.size();  // routines started during this phase wait for the next frame
+  for (std::size_t i = 0; i < count; ++i) {
+    const Entry e = order_[i];
+    const Slot& s = slots_[e.index];
+    if (!s.live || s.generation != e.generation || s.running || s.since >= frame_) continue;
+    bool ready = false;
+    switch (s.wait) {
+      case Wait::Frame: ready = true; break;
+      case Wait::ScaledTime: ready = scaledTime >= s.until; break;
+      case Wait::RealTime: ready = realTime >= s.until; break;
+      default: break;
+    }
+    if (ready) Resume(e.index);
+  }
+  if (dead_ > 64 && dead_ > order_.size() / 2) Compact();  // never while the order is being walked
+}
+
+void RoutineScheduler::ResumePhysicsWaits() {
+  ++physicsPhase_;
+  const std::size_t count = order_.size();
+  for (std::size_t i = 0; i < count; ++i) {
+    const Entry e = order_[i];
+    const Slot& s = slots_[e.index];
+    if (s.live && s.generation == e.generation && !s.running && s.wait == Wait::PhysicsStep &&
+        s.since < physicsPhase_)
+      Resume(e.index);
+  }
+}
+
+}  // namespace peck
