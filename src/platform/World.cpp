@@ -22,7 +22,6 @@ World::World(std::uint64_t seed) : random_(seed) {
   previous_ = currentWorld;
   currentWorld = this;
   slots_.emplace_back();  // slot 0 is never handed out
-  layerNames_[0] = "Default";
 }
 
 World::~World() {
@@ -203,7 +202,8 @@ SceneObject* World::Find(std::string_view path) const {
 
 int World::LayerIndex(std::string_view name) const {
   for (int i = 0; i < 32; ++i)
-    if (!layerNames_[i].empty() && layerNames_[i] == name) return i;
+    if (!settings_.layerNames[static_cast<std::size_t>(i)].empty() && settings_.layerNames[static_cast<std::size_t>(i)] == name)
+      return i;
   return -1;
 }
 

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/Object.h"
+#include "platform/ProjectSettings.h"
 #include "platform/Random.h"
 #include "platform/RoutineScheduler.h"
 
@@ -92,9 +93,10 @@ class World {
   /// Makes `root` a stored template: dormant, never called, only copied; survives scene loads.
   void MarkTemplate(SceneObject& root);
 
-  // Layers and tags of the project settings.
-  const std::string& LayerName(int layer) const { return layerNames_[static_cast<std::size_t>(layer)]; }
-  void SetLayerName(int layer, std::string name) { layerNames_[static_cast<std::size_t>(layer)] = std::move(name); }
+  // Project settings: layer and tag names, layer collisions, gravity.
+  ProjectSettings& settings() { return settings_; }
+  const ProjectSettings& settings() const { return settings_; }
+  const std::string& LayerName(int layer) const { return settings_.layerNames[static_cast<std::size_t>(layer)]; }
   /// Layer index by name, or -1.
   int LayerIndex(std::string_view name) const;
 
@@ -157,7 +159,7 @@ class World {
   std::vector<SceneObject*> constructed_;
   int constructionDepth_ = 0;
 
-  std::string layerNames_[32];
+  ProjectSettings settings_;
   std::unordered_map<std::type_index, ObjectId> singletons_;
   std::unordered_map<std::type_index, WorldService*> services_;
   std::vector<std::unique_ptr<WorldService>> serviceOrder_;
