@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <memory>
 #include <set>
 #include <sstream>
 #include <string>
@@ -14,7 +13,7 @@
 #include "flow/SaveManager.h"
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
-#include "platform/Preferences.h"
+#include "platform/scene/Preferences.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
@@ -48,15 +47,11 @@ class SaveStoreTest : public ::testing::Test {
   }
   void TearDown() override {
     Debug::SetCapture({});
-    Preferences::SetStore(nullptr);
     fs::remove_all(folder);
   }
 
-  void Restart() {
-    Preferences::SetStore(nullptr);
-    store = std::make_unique<PreferenceStore>(file);
-    Preferences::SetStore(store.get());
-  }
+  // A new store object on the same file, as the next run opens it.
+  void Restart() { world.Service<Preferences>().Open(file); }
 
   // The keys written to the store's file.
   std::set<std::string> StoredKeys() const {
@@ -92,7 +87,6 @@ class SaveStoreTest : public ::testing::Test {
   World world;
   fs::path folder;
   fs::path file;
-  std::unique_ptr<PreferenceStore> store;
   std::vector<std::string> logged;
 };
 
