@@ -14,6 +14,7 @@
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/scene/Preferences.h"
+#include "platform/scene/SceneLoader.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 
@@ -256,6 +257,38 @@ TEST_F(SaveStoreTest, FirstSaveManagerPersistsAndLaterCopiesDestroyThemselves) {
   world.Frame(1.0f / 72);
   EXPECT_FALSE(copyRef);
   EXPECT_EQ(SaveManager::Instance(), manager);
+}
+
+TEST_F(SaveStoreTest, LevelSelectAndButtonsAreSetBySceneData) {
+  StoreNewBest("Level01", 80);
+  SceneLoader loader(world, folder.string());
+  const SceneLoadResult result = loader.LoadText(R"(
+objects:
+  - name: Rotator
+    id: rotator
+  - name: LevelSelection
+    components:
+      LevelSelectionManager:
+        sceneRotator: rotator
+        levels:
+          - {saveRegister: Level01, scene: Level01}
+          - {saveRegister: Level02, scene: Level02, lockTarget: 0, lockTargetScore: 50}
+  - name: ResetButton
+    components: {ResetPlayerPrefs: {doDebug: true, verticalShift: -0.02}}
+)",
+                                                 "levelselect.yaml");
+  ASSERT_TRUE(result) << result.error;
+  LevelSelectionManager* manager = LevelSelectionManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  ASSERT_EQ(manager->levels.size(), 2u);
+  EXPECT_EQ(manager->levels[0].scene, GameScenes::Level01);
+  EXPECT_EQ(manager->levels[1].scene, GameScenes::Level02);
+  EXPECT_EQ(manager->levels[0].score, 80);
+  EXPECT_TRUE(manager->levels[1].unlocked);
+  EXPECT_EQ(manager->sceneRotator->Name(), "Rotator");
+  ResetPlayerPrefs* button = result.roots[2]->GetComponent<ResetPlayerPrefs>();
+  EXPECT_TRUE(button->doDebug);
+  EXPECT_FLOAT_EQ(button->verticalShift, -0.02f);
 }
 
 }  // namespace
