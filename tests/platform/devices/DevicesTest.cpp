@@ -364,3 +364,37 @@ TEST(DevicesTest, HeadlessCaptureReportsNoDisplayAndABackendReceivesTheRequest) 
 
 }  // namespace
 }  // namespace peck
+
+namespace peck {
+namespace {
+
+// A service whose hooks make further services on first use, as event delivery reaching game code does
+// (a trigger handler that reads Headset::IsWorn() makes the device service).
+template <int N>
+struct Filler : WorldService {
+  explicit Filler(World&) {}
+};
+struct MakesServices : WorldService {
+  World& world;
+  explicit MakesServices(World& w) : world(w) {}
+  void OnPhysicsStep(float) override { world.Service<Filler<1>>(); }
+  void OnInput(float) override {
+    world.Service<Filler<2>>();
+    world.Service<Filler<3>>();
+    Headset::IsWorn();
+  }
+  void OnFrame(float) override { world.Service<Filler<4>>(); }
+  void OnEndOfFrame() override { world.Service<Filler<5>>(); }
+};
+
+TEST(DevicesTest, DeviceServiceMadeFromInsideAnotherServicesHookRunsFromTheNextHookOn) {
+  World world;
+  world.Service<MakesServices>();
+  world.Frame(kFrame);
+  world.Frame(kFrame);
+  ASSERT_NE(world.FindService<Devices>(), nullptr);
+  EXPECT_EQ(world.FindService<Devices>()->SampleCount(), 2) << "made in the first input phase, sampled in both";
+}
+
+}  // namespace
+}  // namespace peck
