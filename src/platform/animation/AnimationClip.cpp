@@ -44,8 +44,9 @@ bool AnimationClip::LoadAsset(AnimationClip& clip, const DataNode& node, LoadCon
 }
 
 const std::string& AnimationClip::Name() const {
-  if (name.empty()) {
+  if (name.empty() && !nameLooked_) {
     // Asset bodies do not carry their own key; look it up once and keep it.
+    nameLooked_ = true;
     AssetLibrary& library = AssetLibrary::Get();
     for (std::string_view n : library.Names(kAssetKind))
       if (library.FindRaw(kAssetKind, n) == this) {

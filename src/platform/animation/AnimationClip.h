@@ -40,6 +40,9 @@ class AnimationClip {
   std::vector<AnimationEvent> events;  ///< in increasing time
 
   static void Describe(RecordBuilder<AnimationClip>& b);
+
+ private:
+  mutable bool nameLooked_ = false;
 };
 
 /// Fires the events of `clip` that lie in the clip time span (from, to] on `target`'s components;

@@ -45,8 +45,9 @@ bool AudioClip::LoadAsset(AudioClip& clip, const DataNode& node, LoadContext& c)
 }
 
 const std::string& AudioClip::Name() const {
-  if (name.empty()) {
+  if (name.empty() && !nameLooked_) {
     // Asset bodies do not carry their own key; look it up once and keep it.
+    nameLooked_ = true;
     AssetLibrary& library = AssetLibrary::Get();
     for (std::string_view n : library.Names(kAssetKind))
       if (library.FindRaw(kAssetKind, n) == this) {

@@ -40,6 +40,7 @@ class AudioClip {
   static void Describe(RecordBuilder<AudioClip>& b);
 
  private:
+  mutable bool nameLooked_ = false;
   mutable std::vector<float> samples_;
   mutable bool synthesised_ = false;
 };

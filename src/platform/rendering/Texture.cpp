@@ -9,8 +9,9 @@ void Texture::Describe(RecordBuilder<Texture>& b) {
 }
 
 const std::string& Texture::Name() const {
-  if (name.empty()) {
+  if (name.empty() && !nameLooked_) {
     // Asset bodies do not carry their own key; look it up once and keep it.
+    nameLooked_ = true;
     AssetLibrary& library = AssetLibrary::Get();
     for (std::string_view n : library.Names(kAssetKind))
       if (library.FindRaw(kAssetKind, n) == this) {

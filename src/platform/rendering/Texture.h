@@ -23,6 +23,9 @@ class Texture {
   std::string file;  ///< image file, relative to the content folder ("" for none)
 
   static void Describe(RecordBuilder<Texture>& b);
+
+ private:
+  mutable bool nameLooked_ = false;
 };
 
 }  // namespace peck
