@@ -21,7 +21,7 @@ class NavMeshAgent : public Component {
   float angularSpeed = 120.0f;
   /// Largest change of velocity, m/s².
   float acceleration = 8.0f;
-  /// The agent brakes once its remaining path is this short, metres.
+  /// The agent brakes so as to come to rest once its remaining path is this short, metres.
   float stoppingDistance = 0.0f;
   /// Whether the agent turns its object (about the vertical axis) toward its direction of motion.
   bool updateRotation = true;
@@ -72,7 +72,7 @@ class NavMeshAgent : public Component {
   Vector3 destination_{};
   Vector3 velocity_{};
   std::uint32_t poseVersion_ = 0;  // transform version after the service last placed the object
-  bool braking_ = false;           // within stopping distance of the destination
+  float speedCap_ = Mathf::Infinity;  // braking toward the stopping distance
   // Values last handed to the crowd, to notice changed fields.
   float appliedSpeed_ = -1, appliedAcceleration_ = -1, appliedRadius_ = -1, appliedHeight_ = -1;
   int appliedAreaMask_ = 0;

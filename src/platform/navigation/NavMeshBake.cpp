@@ -71,6 +71,10 @@ BakeOutput BakeNavMesh(const NavMeshBuilder& geometry, const NavMeshBuildSetting
   const float* verts = geometry.Vertices().data();
   const int* tris = geometry.Indices().data();
   rcCalcBounds(verts, nverts, cfg.bmin, cfg.bmax);
+  // Voxel tops round a surface up to the next cell boundary; starting the grid half a cell low and
+  // lowering the result by as much puts surfaces within half a cell of the geometry, the lowest floor exactly.
+  const float lift = ch * 0.5f;
+  cfg.bmin[1] -= lift;
   rcCalcGridSize(cfg.bmin, cfg.bmax, cs, &cfg.width, &cfg.height);
   if (static_cast<long long>(cfg.width) * cfg.height > 64ll * 1024 * 1024) {
     out.error = "the level is too large for a cell size of " + std::to_string(cs) + " m (" +
@@ -179,6 +183,9 @@ BakeOutput BakeNavMesh(const NavMeshBuilder& geometry, const NavMeshBuildSetting
   params.walkableClimb = s.agentClimb;
   rcVcopy(params.bmin, pm.bmin);
   rcVcopy(params.bmax, pm.bmax);
+  params.bmin[1] -= lift;
+  params.bmax[1] -= lift;
+  for (int i = 0; i < parts.detail->nverts; ++i) parts.detail->verts[i * 3 + 1] -= lift;
   params.cs = cs;
   params.ch = ch;
   params.buildBvTree = true;

@@ -250,7 +250,7 @@ struct Navigation::Impl {
   }
 
   float MaxSpeed(const NavMeshAgent& a) const {
-    return (a.isStopped || a.braking_) ? 0.0f : std::max(a.speed, 0.0f);
+    return a.isStopped ? 0.0f : std::min(std::max(a.speed, 0.0f), a.speedCap_);
   }
 
   dtCrowdAgentParams MakeParams(NavMeshAgent& a, std::uint8_t flags) {
@@ -328,7 +328,7 @@ struct Navigation::Impl {
     if (!same && !crowd->requestMoveTarget(a.crowdIndex_, ref, point)) return false;
     a.hasDestination_ = true;
     a.destination_ = ToVector(point);
-    a.braking_ = false;
+    a.speedCap_ = Mathf::Infinity;
     a.remainingEpoch_ = 0;
     return true;
   }
@@ -369,17 +369,23 @@ struct Navigation::Impl {
     return length;
   }
 
-  // Brakes an agent once its remaining path is within its stopping distance.
+  // Caps the speed of an agent near its destination so that, braking at its acceleration, it comes to rest
+  // just inside its stopping distance.
   void UpdateBraking(NavMeshAgent& a) {
-    bool brake = false;
+    float cap = Mathf::Infinity;
     if (a.hasDestination_ && a.stoppingDistance > 0 && !Pending(a)) {
       const dtCrowdAgent* ag = crowd->getAgent(a.crowdIndex_);
+      const float accel = std::max(a.acceleration, 0.01f);
+      const float reach = a.stoppingDistance + a.speed * a.speed / (2 * accel);
       // The straight line is never longer than the path: measure the path only when it can matter.
-      if (dtVdist(ag->npos, ag->corridor.getTarget()) <= a.stoppingDistance)
-        brake = MeasureRemaining(a) <= a.stoppingDistance;
+      if (dtVdist(ag->npos, ag->corridor.getTarget()) <= reach) {
+        const float slack = MeasureRemaining(a) - a.stoppingDistance;
+        // A small least speed makes sure the agent gets inside rather than creeping up to the line.
+        cap = slack <= 0 ? 0.0f : std::max(std::sqrt(2 * accel * slack), 0.1f);
+      }
     }
-    if (brake != a.braking_) {
-      a.braking_ = brake;
+    if (cap != a.speedCap_) {
+      a.speedCap_ = cap;
       SyncParams(a);
     }
   }
@@ -646,7 +652,7 @@ void Navigation::AddAgent(NavMeshAgent& agent) {
   m.agents.push_back(&agent);
   agent.registered_ = true;
   agent.hasDestination_ = false;
-  agent.braking_ = false;
+  agent.speedCap_ = Mathf::Infinity;
   if (!m.bakePending) m.PlaceAgent(agent, agent.transform().Position(), false);
 }
 
@@ -681,7 +687,7 @@ bool Navigation::Warp(NavMeshAgent& agent, Vector3 position) {
   float point[3];
   if (!m.crowd || !m.FindPlacement(agent, m.FeetOf(agent, position), point)) return false;
   agent.hasDestination_ = false;
-  agent.braking_ = false;
+  agent.speedCap_ = Mathf::Infinity;
   return m.PlaceAgent(agent, position, false);
 }
 
@@ -689,7 +695,7 @@ void Navigation::ResetPath(NavMeshAgent& agent) {
   Impl& m = *impl_;
   if (agent.crowdIndex_ >= 0 && m.crowd) m.crowd->resetMoveTarget(agent.crowdIndex_);
   agent.hasDestination_ = false;
-  agent.braking_ = false;
+  agent.speedCap_ = Mathf::Infinity;
   agent.remainingEpoch_ = 0;
 }
 
