@@ -232,7 +232,7 @@ TEST_F(NavigationTest, InACorridorTheLowerPriorityGivesWay) {
   struct Case {
     int priorityA, priorityB;
   };
-  for (const Case& c : {Case{10, 90}, Case{90, 10}}) {
+  for (const Case& c : {Case{10, 90}, Case{90, 10}, Case{50, 50}}) {
     SCOPED_TRACE(testing::Message() << "priorities " << c.priorityA << " / " << c.priorityB);
     World local;
     NavMeshBuilder b;
@@ -261,10 +261,15 @@ TEST_F(NavigationTest, InACorridorTheLowerPriorityGivesWay) {
     EXPECT_TRUE(Arrived(*a));
     EXPECT_TRUE(Arrived(*bAgent));
     EXPECT_GT(closest, 0.8f);  // they pass, not through each other
-    const float leader = c.priorityA < c.priorityB ? swerveA : swerveB;
-    const float yielder = c.priorityA < c.priorityB ? swerveB : swerveA;
-    EXPECT_LT(leader, 0.3f);
-    EXPECT_GT(yielder, 0.7f);
+    if (c.priorityA == c.priorityB) {  // equals share the way
+      EXPECT_NEAR(swerveA, swerveB, 0.2f);
+      EXPECT_GT(std::min(swerveA, swerveB), 0.3f);
+    } else {
+      const float leader = c.priorityA < c.priorityB ? swerveA : swerveB;
+      const float yielder = c.priorityA < c.priorityB ? swerveB : swerveA;
+      EXPECT_LT(leader, 0.3f);
+      EXPECT_GT(yielder, 0.7f);
+    }
   }
 }
 
