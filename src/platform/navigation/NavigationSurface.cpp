@@ -6,6 +6,7 @@
 #include "platform/navigation/Navigation.h"
 
 #if __has_include("platform/physics/Collider.h")
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #define PECK_NAV_HAS_COLLIDERS 1
 #endif
@@ -38,7 +39,8 @@ NavMeshBuildSettings NavigationSurface::BuildSettings() const {
 namespace {
 
 #ifdef PECK_NAV_HAS_COLLIDERS
-// Static colliders: switched on, not triggers, moving with no body, on a walkable layer.
+// Static colliders: switched on, not triggers, moving with no body, on a walkable layer. A character
+// controller has no body either but walks about, so it is never ground.
 void CollectColliders(SceneObject& object, const NavigationSurface& surface, NavMeshBuilder& out,
                       std::vector<Collider*>& colliders, std::vector<Vector3>& vertices, std::vector<int>& indices) {
   if (!object.ActiveInHierarchy()) return;
@@ -46,7 +48,9 @@ void CollectColliders(SceneObject& object, const NavigationSurface& surface, Nav
     colliders.clear();
     object.GetComponents<Collider>(colliders);
     for (Collider* c : colliders) {
-      if (!c->IsActiveAndEnabled() || c->isTrigger || c->attachedRigidbody()) continue;
+      if (!c->IsActiveAndEnabled() || c->isTrigger || c->attachedRigidbody() ||
+          dynamic_cast<CharacterController*>(c))
+        continue;
       const NavigationArea* override = object.GetComponentInParent<NavigationArea>();
       const int area = override && override->Enabled() ? override->area : surface.defaultArea;
       vertices.clear();
