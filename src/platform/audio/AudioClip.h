@@ -25,7 +25,7 @@ class AudioClip {
       : name(std::move(name)), length(length), tone(tone), waveform(tone > 0 ? AudioWaveform::Sine : AudioWaveform::Silence) {}
 
   /// The clip's name: as written, else the name it has in the asset library.
-  const std::string& Name() const;
+  const std::string& Name() const { return name; }
   /// Mono samples in -1..1, `length` × `frequency` of them, made on the first call.
   const std::vector<float>& Samples() const;
 
@@ -40,7 +40,6 @@ class AudioClip {
   static void Describe(RecordBuilder<AudioClip>& b);
 
  private:
-  mutable bool nameLooked_ = false;
   mutable std::vector<float> samples_;
   mutable bool synthesised_ = false;
 };

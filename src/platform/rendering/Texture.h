@@ -15,7 +15,7 @@ class Texture {
   static bool LoadAsset(Texture& texture, const DataNode& node, LoadContext& context);
 
   /// The texture's name: as written, else the name it has in the asset library.
-  const std::string& Name() const;
+  const std::string& Name() const { return name; }
 
   std::string name;
   int width = 1;
@@ -25,7 +25,6 @@ class Texture {
   static void Describe(RecordBuilder<Texture>& b);
 
  private:
-  mutable bool nameLooked_ = false;
 };
 
 }  // namespace peck
