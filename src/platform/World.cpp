@@ -179,7 +179,7 @@ void World::Destroy(Component* component) {
 void World::DestroySceneObjects() {
   std::vector<SceneObject*> doomed;
   for (SceneObject* r : roots_)
-    if (!r->persistent_) doomed.push_back(r);
+    if (!r->persistent_ && !r->isTemplate_) doomed.push_back(r);
   for (SceneObject* r : doomed) DestroyNow(*r);
 }
 
@@ -347,8 +347,10 @@ void World::FreeObject(SceneObject& o) {
   Unregister(o);
   const std::size_t index = o.storeIndex_;
   std::unique_ptr<SceneObject> owned = std::move(objects_[index]);
-  objects_[index] = std::move(objects_.back());
-  objects_[index]->storeIndex_ = index;
+  if (index + 1 != objects_.size()) {
+    objects_[index] = std::move(objects_.back());
+    objects_[index]->storeIndex_ = index;
+  }
   objects_.pop_back();
 }
 

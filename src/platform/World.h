@@ -11,6 +11,7 @@
 #include "platform/ProjectSettings.h"
 #include "platform/Random.h"
 #include "platform/RoutineScheduler.h"
+#include "platform/Time.h"
 
 namespace peck {
 
