@@ -67,6 +67,8 @@ bool ParseHeadTrace(std::string_view text, std::string_view name, HeadTrace& out
     return false;
   };
 
+  if (text.starts_with("\xEF\xBB\xBF")) text.remove_prefix(3);  // spreadsheets write a byte-order mark
+
   std::array<int, kColumns> fieldOf;  // column -> position in a row, -1 when absent
   fieldOf.fill(-1);
   int fieldCount = 0;

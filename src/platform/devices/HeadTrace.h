@@ -13,9 +13,26 @@
 //   worn          optional: 1 while the headset is worn, else 0 (default 1)
 // Columns may come in any order. Blank lines and lines starting with '#' are skipped.
 //
-// Playback consumes one row per frame; `dt` must match the runner's frame time (InstallHeadTrace checks
-// it), so frame n reads row n exactly, with no resampling. After the last row the head holds still: the
-// pose stays, acceleration and angular velocity are zero, the stick is centred and the back key released.
+// Playback consumes one row per frame: the first frame after installation reads the first row, the next
+// frame the next row, with no resampling, so a trace and a scripted driver given the same values produce
+// the same head frame by frame. `dt` is not used to advance anything (the runner's frame time stays its
+// fixed 1/fps); InstallHeadTrace checks that every row's dt matches that frame time, so a trace recorded at
+// another rate is refused instead of playing too fast or too slow.
+//
+// What each source of the headset layer reads from a row:
+//   head camera (TrackedHead)     local position (px, py, pz), local rotation Euler(pitch, yaw, roll)
+//   display service               Acceleration() = (ax, ay, az), AngularVelocity() = (wx, wy, wz)
+//   centre-eye and head nodes     acceleration = (ax, ay, az), angular velocity = (wx, wy, wz),
+//                                 angular acceleration = (w - w of the previous frame) / frame time
+//                                 (the head is at rest before the first row)
+//   gyroscope (when enabled)      UserAcceleration() = (ax, ay, az) / 9.80665, RotationRateUnbiased() = w
+//   controller, headset           Thumbstick() = (stick_x, 0), BackKey() = back, Headset::IsWorn() = worn
+// All sources share the headset axes, so a forward thrust (az < 0) gives a positive forward value both
+// where the headset sources negate z and where the gyroscope source negates z inside its filter.
+//
+// After the last row the head holds still: the pose stays, acceleration and angular velocity are zero
+// (so the first still frame's angular acceleration is the step from the last row's rate to zero), the
+// stick is centred, the back key released, and the worn flag keeps its last value.
 
 #include <string>
 #include <string_view>
