@@ -27,9 +27,8 @@ World::World(std::uint64_t seed) : random_(seed) {
 World::~World() {
   // Tear down as a scene unload would, so every component sees its deactivation and destruction.
   for (auto& o : objects_) o->persistent_ = false;
+  // Template roots are roots like any other: listing them twice would free them twice.
   std::vector<SceneObject*> roots = roots_;
-  for (auto& o : objects_)
-    if (o->isTemplate_ && !o->Parent()) roots.push_back(o.get());
   for (SceneObject* r : roots) {
     r->isTemplate_ = false;
     r->persistent_ = false;
@@ -182,6 +181,8 @@ void World::DestroySceneObjects() {
     if (!r->persistent_ && !r->isTemplate_) doomed.push_back(r);
   for (SceneObject* r : doomed) DestroyNow(*r);
 }
+
+void World::DestroyImmediate(SceneObject& root) { DestroyNow(root); }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
   for (const auto& o : objects_)
@@ -344,6 +345,7 @@ void World::FreeObject(SceneObject& o) {
   o.components_.clear();
   if (auto it = std::find(roots_.begin(), roots_.end(), &o); it != roots_.end()) roots_.erase(it);
   if (auto it = std::find(destroyQueue_.begin(), destroyQueue_.end(), &o); it != destroyQueue_.end()) *it = nullptr;
+  if (o.inConstruction_) constructed_.erase(std::find(constructed_.begin(), constructed_.end(), &o));
   Unregister(o);
   const std::size_t index = o.storeIndex_;
   std::unique_ptr<SceneObject> owned = std::move(objects_[index]);
