@@ -1,7 +1,7 @@
 #include "flow/ResetPlayerPrefs.h"
 
 #include "flow/SaveManager.h"
-#include "platform/Preferences.h"
+#include "platform/scene/Preferences.h"
 #include "platform/Registry.h"
 #include "platform/Transform.h"
 

@@ -1,6 +1,6 @@
 #include "flow/SaveManager.h"
 
-#include "platform/Preferences.h"
+#include "platform/scene/Preferences.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
