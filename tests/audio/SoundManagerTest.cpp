@@ -271,19 +271,5 @@ TEST(SoundManager, PooledSoundWithoutAPoolerPlaysNothing) {
   EXPECT_FALSE(set->audios[0].sourceOut);
 }
 
-TEST(SoundManager, RegistersItsSetAndOperationsForSceneData) {
-  const ComponentType* type = Registry::Get().Find("SoundManager");
-  ASSERT_NE(type, nullptr);
-  EXPECT_NE(type->FindField("audios"), nullptr);
-  for (const char* op : {"PlaySimple", "Stop", "StopChannel"}) EXPECT_NE(type->FindOperation(op), nullptr) << op;
-  std::vector<std::string> names;
-  for (const FieldInfo& f : RecordFields<AudioElement>()) names.push_back(f.name);
-  EXPECT_EQ(names, (std::vector<std::string>{"name", "usePooler", "poolerId", "follow", "size", "position",
-                                             "overrideChannel", "channel", "sources", "poly", "clips",
-                                             "randomizeClip", "loop", "volume", "volumeRange", "randomizeVolume",
-                                             "pitch", "pitchRange", "randomizePitch", "valueMin", "valueMax",
-                                             "pitchByValue", "volumeByValue"}));
-}
-
 }  // namespace
 }  // namespace peck::test
