@@ -390,7 +390,7 @@ void World::PhysicsSteps() {
     time_.inPhysicsStep = true;
     time_.deltaTime = fixed;
     RunList(2, &Component::OnPhysicsStep);
-    for (auto& s : serviceOrder_) s->OnPhysicsStep(fixed);
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnPhysicsStep(fixed);
     routines_.ResumePhysicsWaits();
     time_.inPhysicsStep = false;
     time_.deltaTime = frameDelta;
@@ -407,13 +407,14 @@ void World::Frame(float unscaledDeltaTime) {
   routines_.BeginFrame(time_.frameCount);
 
   PhysicsSteps();
-  for (auto& s : serviceOrder_) s->OnInput(unscaledDeltaTime);
+  // Index loops: a service hook may make another service on first use, which grows the list.
+  for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnInput(unscaledDeltaTime);
   RunFirstFrames();
   RunList(0, &Component::OnFrame);
-  for (auto& s : serviceOrder_) s->OnFrame(time_.deltaTime);
+  for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnFrame(time_.deltaTime);
   routines_.ResumeFrameWaits(time_.time, time_.unscaledTime);
   RunList(1, &Component::OnAfterFrame);
-  for (auto& s : serviceOrder_) s->OnEndOfFrame();
+  for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnEndOfFrame();
 
   // Destruction marked during the frame, including what destruction calls mark in turn.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {

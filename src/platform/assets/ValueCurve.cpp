@@ -1,6 +1,7 @@
 #include "platform/assets/ValueCurve.h"
 
 #include <algorithm>
+#include <cstdio>
 
 namespace peck {
 
@@ -94,8 +95,9 @@ bool LoadCurveKeys(ValueCurve& curve, const DataNode& node, LoadContext& c) {
     c.PushPath("[" + std::to_string(i) + "]");
     bool ok = LoadKey(keys[i], node.items[i], c);
     if (ok && i > 0 && keys[i].time <= keys[i - 1].time) {
-      c.Error(node.items[i], "key times must increase: " + std::to_string(keys[i].time) + " follows " +
-                                 std::to_string(keys[i - 1].time));
+      char text[96];
+      std::snprintf(text, sizeof text, "key times must increase: %g follows %g", keys[i].time, keys[i - 1].time);
+      c.Error(node.items[i], text);
       ok = false;
     }
     c.PopPath();
