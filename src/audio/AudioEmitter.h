@@ -15,7 +15,7 @@ struct AudioEmitter {
   /// Label; not used by code.
   std::string name;
   /// The mixer group every emitter of this type outputs to.
-  AudioMixerGroup* group = nullptr;
+  const AudioMixerGroup* group = nullptr;
   /// Emitters made at start; raised by one each time the type grows.
   int count = 0;
   /// Voice priority of each emitter of this type.
