@@ -17,6 +17,10 @@
 //
 //   peck::bench::AllocScope scope(state);                 // after warm-up
 //   for (auto _ : state) { world.Step(); scope.CountFrame(); }
+//
+// or, counting only what the frame itself allocates (preferred):
+//
+//   for (auto _ : state) scope.Frame([&] { world.Step(); });
 
 #include <benchmark/benchmark.h>
 
@@ -38,10 +42,26 @@ class AllocScope {
   explicit AllocScope(benchmark::State& state) : state_(state), before_(AllocationCount()) {}
   AllocScope(const AllocScope&) = delete;
   AllocScope& operator=(const AllocScope&) = delete;
-  ~AllocScope() { ReportAllocsPerFrame(state_, before_, frames_); }
+  ~AllocScope() {
+    if (exact_) {
+      state_.counters["allocs_per_frame"] = frames_ ? static_cast<double>(inside_) / static_cast<double>(frames_) : 0.0;
+    } else {
+      ReportAllocsPerFrame(state_, before_, frames_);
+    }
+  }
 
   /// Counts one simulated frame.
   void CountFrame() { ++frames_; }
+  /// Runs one simulated frame and counts only the allocations made inside it, so that the benchmark
+  /// library's own bookkeeping around the loop does not show up in the figure.
+  template <class F>
+  void Frame(F&& frame) {
+    const std::uint64_t start = AllocationCount();
+    frame();
+    inside_ += AllocationCount() - start;
+    ++frames_;
+    exact_ = true;
+  }
   /// Counts `n` simulated frames at once.
   void CountFrames(std::int64_t n) { frames_ += n; }
 
@@ -49,6 +69,8 @@ class AllocScope {
   benchmark::State& state_;
   std::uint64_t before_;
   std::int64_t frames_ = 0;
+  std::uint64_t inside_ = 0;
+  bool exact_ = false;
 };
 
 }  // namespace peck::bench

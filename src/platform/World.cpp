@@ -27,9 +27,8 @@ World::World(std::uint64_t seed) : random_(seed) {
 World::~World() {
   // Tear down as a scene unload would, so every component sees its deactivation and destruction.
   for (auto& o : objects_) o->persistent_ = false;
+  // Template roots are roots like any other: listing them twice would free them twice.
   std::vector<SceneObject*> roots = roots_;
-  for (auto& o : objects_)
-    if (o->isTemplate_ && !o->Parent()) roots.push_back(o.get());
   for (SceneObject* r : roots) {
     r->isTemplate_ = false;
     r->persistent_ = false;
@@ -179,9 +178,11 @@ void World::Destroy(Component* component) {
 void World::DestroySceneObjects() {
   std::vector<SceneObject*> doomed;
   for (SceneObject* r : roots_)
-    if (!r->persistent_) doomed.push_back(r);
+    if (!r->persistent_ && !r->isTemplate_) doomed.push_back(r);
   for (SceneObject* r : doomed) DestroyNow(*r);
 }
+
+void World::DestroyImmediate(SceneObject& root) { DestroyNow(root); }
 
 SceneObject* World::FindWithTag(std::string_view tag) const {
   for (const auto& o : objects_)
@@ -344,11 +345,14 @@ void World::FreeObject(SceneObject& o) {
   o.components_.clear();
   if (auto it = std::find(roots_.begin(), roots_.end(), &o); it != roots_.end()) roots_.erase(it);
   if (auto it = std::find(destroyQueue_.begin(), destroyQueue_.end(), &o); it != destroyQueue_.end()) *it = nullptr;
+  if (o.inConstruction_) constructed_.erase(std::find(constructed_.begin(), constructed_.end(), &o));
   Unregister(o);
   const std::size_t index = o.storeIndex_;
   std::unique_ptr<SceneObject> owned = std::move(objects_[index]);
-  objects_[index] = std::move(objects_.back());
-  objects_[index]->storeIndex_ = index;
+  if (index + 1 != objects_.size()) {
+    objects_[index] = std::move(objects_.back());
+    objects_[index]->storeIndex_ = index;
+  }
   objects_.pop_back();
 }
 
@@ -386,7 +390,7 @@ void World::PhysicsSteps() {
     time_.inPhysicsStep = true;
     time_.deltaTime = fixed;
     RunList(2, &Component::OnPhysicsStep);
-    for (auto& s : serviceOrder_) s->OnPhysicsStep(fixed);
+    for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnPhysicsStep(fixed);
     routines_.ResumePhysicsWaits();
     time_.inPhysicsStep = false;
     time_.deltaTime = frameDelta;
@@ -403,13 +407,14 @@ void World::Frame(float unscaledDeltaTime) {
   routines_.BeginFrame(time_.frameCount);
 
   PhysicsSteps();
-  for (auto& s : serviceOrder_) s->OnInput(unscaledDeltaTime);
+  // Index loops: a service hook may make another service on first use, which grows the list.
+  for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnInput(unscaledDeltaTime);
   RunFirstFrames();
   RunList(0, &Component::OnFrame);
-  for (auto& s : serviceOrder_) s->OnFrame(time_.deltaTime);
+  for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnFrame(time_.deltaTime);
   routines_.ResumeFrameWaits(time_.time, time_.unscaledTime);
   RunList(1, &Component::OnAfterFrame);
-  for (auto& s : serviceOrder_) s->OnEndOfFrame();
+  for (std::size_t i = 0; i < serviceOrder_.size(); ++i) serviceOrder_[i]->OnEndOfFrame();
 
   // Destruction marked during the frame, including what destruction calls mark in turn.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {

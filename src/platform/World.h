@@ -11,6 +11,7 @@
 #include "platform/ProjectSettings.h"
 #include "platform/Random.h"
 #include "platform/RoutineScheduler.h"
+#include "platform/Time.h"
 
 namespace peck {
 
@@ -78,6 +79,9 @@ class World {
   void Destroy(Component* component);
   /// Destroys at once every object not marked to persist (stored templates stay). Used by scene loads.
   void DestroySceneObjects();
+  /// Destroys an object tree at once, with its deactivation and destruction calls. For scene loads that
+  /// fail half-way or swap scenes; game code uses the deferred `Destroy`.
+  void DestroyImmediate(SceneObject& root);
   /// Root objects, in creation order.
   const std::vector<SceneObject*>& Roots() const { return roots_; }
   /// First active object with this tag, or nullptr.

@@ -60,14 +60,26 @@ class AssetLibrary {
   }
   static std::unordered_map<std::string, Kind>& Kinds();
 
+  /// Loads asset files: each is a map from kind name to a map of assets by name. Assets may name assets of
+  /// any of the files, in any order. All or nothing: on any error nothing is added and `error` names the file,
+  /// line and asset ("assets.yaml:12:5: Mesh.Crate.size: expected [x, y, z]"). Reloading a name replaces it.
+  bool LoadFiles(const std::vector<std::string>& files, std::string& error);
+  /// Loads every *.yaml file of a folder, in name order (see LoadFiles). A missing folder is an error.
+  bool LoadFolder(const std::string& folder, std::string& error);
+  /// Files loaded so far by LoadFiles/LoadFolder, for the preload to skip.
+  bool WasLoaded(const std::string& file) const;
+
   void* FindRaw(std::string_view kind, std::string_view name) const;
   void AddRaw(std::string_view kind, std::string name, std::shared_ptr<void> asset);
   /// Names of the assets of a kind, for "did you mean" messages.
   std::vector<std::string_view> Names(std::string_view kind) const;
+  /// Forgets every asset (tests); pointers to them dangle afterwards.
   void Clear();
 
  private:
   std::unordered_map<std::string, std::shared_ptr<void>> assets_;  // key: kind + '\n' + name
+  std::vector<std::shared_ptr<void>> retired_;  // replaced assets, kept alive for fields that point at them
+  std::vector<std::string> loadedFiles_;
 };
 
 /// Asset pointers in fields are written in scene data as the asset's name.

@@ -1,0 +1,26 @@
+#pragma once
+// The headless runner: one world, a scene (or the scene list from build index 0), a simulated clock.
+
+#include <cstdint>
+#include <string>
+
+namespace peck {
+
+/// Everything the command line sets.
+struct RunOptions {
+  float fps = 72;          // frames per simulated second; each frame lasts exactly 1/fps unscaled seconds
+  double seconds = 30;     // simulated length of the run
+  std::uint64_t seed = 1;  // the world's random seed
+  bool log = false;        // print every message: "<frame> <log|warning|error> <message>"
+  std::string scene;       // a scene file to run instead of the scene list
+  std::string prefs;       // the preference-store file ("" = the user's default)
+  std::string content;     // the content folder
+
+  std::string headTrace;    // a head-motion trace to drive the devices with ("" = the head holds still)
+};
+
+/// Runs the game as the options say. Returns the process exit code: 0 on success, 1 on bad data (the reason
+/// written to standard error as one line).
+int Run(const RunOptions& options);
+
+}  // namespace peck

@@ -1,0 +1,18 @@
+#include "common/PoolId.h"
+
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/SceneObject.h"
+
+namespace peck {
+
+PECK_COMPONENT(PoolId) {
+  type.Field("poolId", &PoolId::poolId).Operation("DestroyError", &PoolId::DestroyError);
+}
+
+void PoolId::DestroyError() {
+  Debug::LogWarning("ITEM NOT REGISTERED IN POOLER IS BEING DESTROYED");
+  SceneObject::Destroy(&sceneObject());
+}
+
+}  // namespace peck
