@@ -10,6 +10,7 @@
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/navigation/NavMeshObstacle.h"
+#include "platform/rendering/Renderer.h"
 
 namespace peck {
 
@@ -22,6 +23,7 @@ PECK_COMPONENT(Item) {
       .Field("isStatic", &Item::isStatic)
       .Field("scaleDelay", &Item::scaleDelay)
       .Field("scaleTime", &Item::scaleTime)
+      .Field("arrow", &Item::arrow)
       .Field("DropEvent", &Item::DropEvent)
       .Field("GrabEvent", &Item::GrabEvent)
       .Field("radar", &Item::radar)
@@ -64,6 +66,7 @@ void Item::OnActivate() {
   hp = setHp;
   StartRoutine(ItemLoop());
   if (SceneObject* marker = radar.Get()) marker->SetActive(false);
+  if (Renderer* pointer = arrow.Get()) pointer->SetEnabled(false);
   // A pickup handed out already outside the play volume went straight back in ItemLoop's first step:
   // it is off again, and a switched-off object runs no growth.
   if (sceneObject().ActiveInHierarchy()) StartRoutine(ScaleDelay());
@@ -108,6 +111,7 @@ void Item::GrandmaGrab() {
 void Item::GrandmaThrow() {
   isStatic = false;
   if (SceneObject* marker = radar.Get()) marker->SetActive(true);
+  if (Renderer* pointer = arrow.Get()) pointer->SetEnabled(true);
   Drop();
 }
 

@@ -14,6 +14,7 @@
 namespace peck {
 
 class NavMeshObstacle;
+class Renderer;
 class SceneObject;
 
 /// Every bread, clock and power-up pickup. Pooled: each activation is a hand-out, and the pickup gives
@@ -55,6 +56,8 @@ class Item : public Component {
   float scaleDelay = 0.25f;
   /// Duration of the pop-in growth from scale 0 to 1, seconds.
   float scaleTime = 1;
+  /// Pointer arrow over the pickup, shown after a throw; may be empty.
+  Ref<Renderer> arrow;
   /// Invoked at the end of every Drop.
   Hook DropEvent;
   /// Invoked at the end of every Grab.

@@ -13,6 +13,7 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/navigation/NavMeshObstacle.h"
+#include "platform/rendering/MeshRenderer.h"
 
 namespace peck {
 namespace {
@@ -50,6 +51,7 @@ class ItemTest : public ::testing::Test {
     item->radialCenter = SceneObject::Create("Center", t);
     item->radar = SceneObject::Create("Radar", t);
     item->obstacle = t->AddComponent<NavMeshObstacle>();
+    item->arrow = SceneObject::Create("Arrow", t)->AddComponent<MeshRenderer>();
     world.MarkTemplate(*t);
     return t;
   }
@@ -219,6 +221,7 @@ TEST_F(ItemTest, GrabDropAndTheGrandmasHandSwitchHeldStateObstacleAndHooks) {
     EXPECT_EQ(drops, s.drops) << s.name;
   }
   EXPECT_TRUE(item->radar->ActiveSelf()) << "the throw shows the radar marker";
+  EXPECT_TRUE(item->arrow->Enabled()) << "and the arrow";
 
   // A pigeon's grab between the grandma's grab and throw keeps isStatic: only the throw clears it.
   item->GrandmaGrab();
@@ -232,6 +235,7 @@ TEST_F(ItemTest, EachHandOutResetsHpHidesTheRadarAndPopsInAfterTheDelay) {
   item->scaleDelay = 0.25f;  // the wait was made on creation from the template's 0.25 s
   item->scaleTime = 0.5f;
   item->radar->SetActive(true);
+  item->arrow->SetEnabled(true);
   item->hp = 0;
   item->RemoveFromPool();
   item->transform().SetLocalScale({0.3f, 0.3f, 0.3f});
@@ -239,6 +243,7 @@ TEST_F(ItemTest, EachHandOutResetsHpHidesTheRadarAndPopsInAfterTheDelay) {
   HandOut();
   EXPECT_EQ(item->hp, 3);
   EXPECT_FALSE(item->radar->ActiveSelf());
+  EXPECT_FALSE(item->arrow->Enabled());
   Frames(1);
   EXPECT_EQ(item->transform().LocalScale().x, 0.3f) << "until the wait is over the pickup keeps its scale";
   Frames(1);
