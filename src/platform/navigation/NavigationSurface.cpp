@@ -5,6 +5,12 @@
 #include "platform/navigation/NavigationArea.h"
 #include "platform/navigation/Navigation.h"
 
+#if __has_include("platform/physics/Collider.h")
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#define PECK_NAV_HAS_COLLIDERS 1
+#endif
+
 namespace peck {
 
 PECK_COMPONENT(NavigationSurface) {
@@ -30,8 +36,45 @@ NavMeshBuildSettings NavigationSurface::BuildSettings() const {
   return s;
 }
 
+namespace {
+
+#ifdef PECK_NAV_HAS_COLLIDERS
+// Static colliders: switched on, not triggers, moving with no body, on a walkable layer. A character
+// controller has no body either but walks about, so it is never ground.
+void CollectColliders(SceneObject& object, const NavigationSurface& surface, NavMeshBuilder& out,
+                      std::vector<Collider*>& colliders, std::vector<Vector3>& vertices, std::vector<int>& indices) {
+  if (!object.ActiveInHierarchy()) return;
+  if (surface.layerMask.Contains(object.Layer())) {
+    colliders.clear();
+    object.GetComponents<Collider>(colliders);
+    for (Collider* c : colliders) {
+      if (!c->IsActiveAndEnabled() || c->isTrigger || c->attachedRigidbody() ||
+          dynamic_cast<CharacterController*>(c))
+        continue;
+      const NavigationArea* override = object.GetComponentInParent<NavigationArea>();
+      const int area = override && override->Enabled() ? override->area : surface.defaultArea;
+      vertices.clear();
+      indices.clear();
+      c->AppendWorldTriangles(vertices, indices);
+      out.AddMesh(vertices, indices, area);
+    }
+  }
+  for (Transform* child : object.transform().Children())
+    CollectColliders(child->sceneObject(), surface, out, colliders, vertices, indices);
+}
+#endif
+
+}  // namespace
+
 void NavigationSurface::CollectGeometry(NavMeshBuilder& out) const {
   out.Clear();
+#ifdef PECK_NAV_HAS_COLLIDERS
+  std::vector<Collider*> colliders;
+  std::vector<Vector3> vertices;
+  std::vector<int> indices;
+  for (SceneObject* root : sceneObject().world().Roots())
+    CollectColliders(*root, *this, out, colliders, vertices, indices);
+#endif
   const std::vector<float>& v = extraGeometry.Vertices();
   const std::vector<int>& idx = extraGeometry.Indices();
   const std::vector<std::uint8_t>& areas = extraGeometry.Areas();
