@@ -10,6 +10,8 @@
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/navigation/NavMeshObstacle.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Rigidbody.h"
 #include "platform/rendering/Renderer.h"
 
 namespace peck {
@@ -18,11 +20,13 @@ PECK_COMPONENT(Item) {
   type.Field("deathPlane", &Item::deathPlane)
       .Field("hp", &Item::hp)
       .Field("setHp", &Item::setHp)
+      .Field("coll", &Item::coll)
       .Field("isGrabbed", &Item::isGrabbed)
       .Field("grabber", &Item::grabber)
       .Field("isStatic", &Item::isStatic)
       .Field("scaleDelay", &Item::scaleDelay)
       .Field("scaleTime", &Item::scaleTime)
+      .Field("rigid", &Item::rigid)
       .Field("arrow", &Item::arrow)
       .Field("DropEvent", &Item::DropEvent)
       .Field("GrabEvent", &Item::GrabEvent)
@@ -60,6 +64,8 @@ void Item::OnCreate() {
     }
   }
   scd = WaitSeconds{scaleDelay};
+  // Every pickup needs these two; the steps that use them are skipped without them.
+  if (!coll) Debug::LogWarning("ITEM " + sceneObject().Name() + " HAS NO coll");
 }
 
 void Item::OnActivate() {
@@ -92,14 +98,18 @@ void Item::OnDestroy() {
 void Item::Grab(SceneObject* g) {
   grabber = g;
   isGrabbed = true;
+  if (Rigidbody* body = rigid.Get()) body->isKinematic = true;
   if (NavMeshObstacle* o = obstacle.Get()) o->SetEnabled(false);
+  if (Collider* c = coll.Get()) c->SetEnabled(false);
   GrabEvent.Invoke();
 }
 
 void Item::Drop() {
   grabber.Reset();
   isGrabbed = false;
+  if (Rigidbody* body = rigid.Get()) body->isKinematic = false;
   if (NavMeshObstacle* o = obstacle.Get()) o->SetEnabled(true);
+  if (Collider* c = coll.Get()) c->SetEnabled(true);
   DropEvent.Invoke();
 }
 

@@ -13,8 +13,10 @@
 
 namespace peck {
 
+class Collider;
 class NavMeshObstacle;
 class Renderer;
+class Rigidbody;
 class SceneObject;
 
 /// Every bread, clock and power-up pickup. Pooled: each activation is a hand-out, and the pickup gives
@@ -46,6 +48,8 @@ class Item : public Component {
   int hp = 0;
   /// Hit points at activation.
   int setHp = 3;
+  /// The pickup's collider; off while held. Required.
+  Ref<Collider> coll;
   /// True while something holds the pickup.
   bool isGrabbed = false;
   /// The pigeon holding it; empty while free or while the grandma holds it.
@@ -56,6 +60,8 @@ class Item : public Component {
   float scaleDelay = 0.25f;
   /// Duration of the pop-in growth from scale 0 to 1, seconds.
   float scaleTime = 1;
+  /// The pickup's body: kinematic while held; its speed shapes the impact sound.
+  Ref<Rigidbody> rigid;
   /// Pointer arrow over the pickup, shown after a throw; may be empty.
   Ref<Renderer> arrow;
   /// Invoked at the end of every Drop.

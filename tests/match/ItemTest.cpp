@@ -13,6 +13,8 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/navigation/NavMeshObstacle.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/rendering/MeshRenderer.h"
 
 namespace peck {
@@ -20,8 +22,8 @@ namespace {
 
 constexpr float kDt = 0.125f;
 
-// A level with a pooler whose pool 0 copies a pickup template: the pickup carries an Item, a PoolId and
-// an obstacle, and has a ring centre and a radar marker below it.
+// A level with a pooler whose pool 0 copies a pickup template: the pickup carries an Item, a PoolId, a
+// body, a collider and an obstacle, and has a ring centre, a radar marker and an arrow below it.
 class ItemTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -51,6 +53,9 @@ class ItemTest : public ::testing::Test {
     item->radialCenter = SceneObject::Create("Center", t);
     item->radar = SceneObject::Create("Radar", t);
     item->obstacle = t->AddComponent<NavMeshObstacle>();
+    item->rigid = t->AddComponent<Rigidbody>();
+    item->rigid->useGravity = false;  // pickups stay where a test puts them
+    item->coll = t->AddComponent<SphereCollider>();
     item->arrow = SceneObject::Create("Arrow", t)->AddComponent<MeshRenderer>();
     world.MarkTemplate(*t);
     return t;
@@ -199,24 +204,27 @@ TEST_F(ItemTest, GrabDropAndTheGrandmasHandSwitchHeldStateObstacleAndHooks) {
   item->DropEvent.AddListener([&] { ++drops; });
   SceneObject* pigeon = SceneObject::Create("Pigeon");
 
+  // Held: body kinematic, obstacle and collider off. Free: the reverse.
   struct Step {
     const char* name;
     void (*act)(Item&, SceneObject*);
-    bool isGrabbed, isStatic, heldByPigeon, obstacleOn;
+    bool isGrabbed, isStatic, heldByPigeon;
     int grabs, drops;
   };
   const Step steps[] = {
-      {"Grab", [](Item& i, SceneObject* p) { i.Grab(p); }, true, false, true, false, 1, 0},
-      {"Drop", [](Item& i, SceneObject*) { i.Drop(); }, false, false, false, true, 1, 1},
-      {"GrandmaGrab", [](Item& i, SceneObject*) { i.GrandmaGrab(); }, true, true, false, false, 2, 1},
-      {"GrandmaThrow", [](Item& i, SceneObject*) { i.GrandmaThrow(); }, false, false, false, true, 2, 2},
+      {"Grab", [](Item& i, SceneObject* p) { i.Grab(p); }, true, false, true, 1, 0},
+      {"Drop", [](Item& i, SceneObject*) { i.Drop(); }, false, false, false, 1, 1},
+      {"GrandmaGrab", [](Item& i, SceneObject*) { i.GrandmaGrab(); }, true, true, false, 2, 1},
+      {"GrandmaThrow", [](Item& i, SceneObject*) { i.GrandmaThrow(); }, false, false, false, 2, 2},
   };
   for (const Step& s : steps) {
     s.act(*item, pigeon);
     EXPECT_EQ(item->isGrabbed, s.isGrabbed) << s.name;
     EXPECT_EQ(item->isStatic, s.isStatic) << s.name;
     EXPECT_EQ(item->grabber.Get(), s.heldByPigeon ? pigeon : nullptr) << s.name;
-    EXPECT_EQ(item->obstacle->Enabled(), s.obstacleOn) << s.name;
+    EXPECT_EQ(item->rigid->isKinematic, s.isGrabbed) << s.name;
+    EXPECT_EQ(item->obstacle->Enabled(), !s.isGrabbed) << s.name;
+    EXPECT_EQ(item->coll->Enabled(), !s.isGrabbed) << s.name;
     EXPECT_EQ(grabs, s.grabs) << s.name;
     EXPECT_EQ(drops, s.drops) << s.name;
   }
