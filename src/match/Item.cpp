@@ -3,6 +3,7 @@
 #include <cmath>
 #include <string>
 
+#include "audio/SoundManager.h"
 #include "common/GenericScripts.h"
 #include "common/ObjectPooler.h"
 #include "common/PoolId.h"
@@ -27,6 +28,7 @@ PECK_COMPONENT(Item) {
       .Field("scaleDelay", &Item::scaleDelay)
       .Field("scaleTime", &Item::scaleTime)
       .Field("rigid", &Item::rigid)
+      .Field("sound", &Item::sound)
       .Field("arrow", &Item::arrow)
       .Field("DropEvent", &Item::DropEvent)
       .Field("GrabEvent", &Item::GrabEvent)
@@ -66,6 +68,7 @@ void Item::OnCreate() {
   scd = WaitSeconds{scaleDelay};
   // Every pickup needs these two; the steps that use them are skipped without them.
   if (!coll) Debug::LogWarning("ITEM " + sceneObject().Name() + " HAS NO coll");
+  if (!sound) Debug::LogWarning("ITEM " + sceneObject().Name() + " HAS NO sound");
 }
 
 void Item::OnActivate() {
@@ -88,6 +91,12 @@ void Item::OnDeactivate() {
 void Item::OnPhysicsStep() {
   // The ring keeps its world orientation however the pickup tumbles.
   if (SceneObject* center = radialCenter.Get()) center->transform().SetRotation(Quaternion::Identity());
+}
+
+void Item::OnContactEnter(const Collision& /*contact*/) {
+  // A pickup without a body (bad scene data) still sounds its impact, as if it were at rest.
+  const Rigidbody* body = rigid.Get();
+  if (SoundManager* set = sound.Get()) set->Play(0, body ? body->velocity.Magnitude() : 0);
 }
 
 void Item::OnDestroy() {
@@ -120,6 +129,7 @@ void Item::GrandmaGrab() {
 
 void Item::GrandmaThrow() {
   isStatic = false;
+  if (SoundManager* set = sound.Get()) set->Play(1, 0);
   if (SceneObject* marker = radar.Get()) marker->SetActive(true);
   if (Renderer* pointer = arrow.Get()) pointer->SetEnabled(true);
   Drop();

@@ -18,6 +18,7 @@ class NavMeshObstacle;
 class Renderer;
 class Rigidbody;
 class SceneObject;
+class SoundManager;
 
 /// Every bread, clock and power-up pickup. Pooled: each activation is a hand-out, and the pickup gives
 /// itself back to its pool when it is used up (by its owner's code) or leaves the play volume.
@@ -62,6 +63,8 @@ class Item : public Component {
   float scaleTime = 1;
   /// The pickup's body: kinematic while held; its speed shapes the impact sound.
   Ref<Rigidbody> rigid;
+  /// The pickup's sound set: 0 impact (by speed), 1 thrown by the grandma, 2 pecked or taken. Required.
+  Ref<SoundManager> sound;
   /// Pointer arrow over the pickup, shown after a throw; may be empty.
   Ref<Renderer> arrow;
   /// Invoked at the end of every Drop.
@@ -100,6 +103,8 @@ class Item : public Component {
   void OnActivate() override;
   void OnDeactivate() override;
   void OnPhysicsStep() override;
+  /// Impact sound, with the body's speed as its value.
+  void OnContactEnter(const Collision& contact) override;
   void OnDestroy() override;
 
  private:

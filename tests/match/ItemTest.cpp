@@ -6,13 +6,18 @@
 #include <string>
 #include <vector>
 
+#include "audio/SoundManager.h"
 #include "common/GenericScripts.h"
 #include "common/ObjectPooler.h"
 #include "common/PoolId.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/navigation/NavMeshObstacle.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/physics/Collision.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/physics/SphereCollider.h"
 #include "platform/rendering/MeshRenderer.h"
@@ -56,6 +61,21 @@ class ItemTest : public ::testing::Test {
     item->rigid = t->AddComponent<Rigidbody>();
     item->rigid->useGravity = false;  // pickups stay where a test puts them
     item->coll = t->AddComponent<SphereCollider>();
+    item->sound = t->AddComponent<SoundManager>();
+    // Sounds 0 (impact), 1 (throw) and 2 (peck), each on a source of its own. The impact's pitch follows
+    // its value: speeds 0 to 10 m/s map onto pitches 0 to 2.
+    for (int n = 0; n < 3; ++n) {
+      AudioElement e;
+      e.clips = {&clip};
+      auto* source = t->AddComponent<AudioSource>();
+      source->playOnAwake = false;
+      e.sources = {source};
+      item->sound->audios.push_back(e);
+    }
+    AudioElement& impact = item->sound->audios[0];
+    impact.pitchByValue = true;
+    impact.valueMax = 10;
+    impact.pitchRange = 2;
     item->arrow = SceneObject::Create("Arrow", t)->AddComponent<MeshRenderer>();
     world.MarkTemplate(*t);
     return t;
@@ -77,7 +97,14 @@ class ItemTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) world.Frame(kDt);
   }
 
+  // Whether sound `n` of the pickup's set is playing.
+  static bool Playing(Item* item, int n) {
+    const AudioSource* source = item->sound->audios[static_cast<std::size_t>(n)].sourceOut.Get();
+    return source && source->IsPlaying();
+  }
+
   World world;
+  AudioClip clip{"tick", 0.5f};
   bool wasEnabled = true;
   std::vector<std::string> logged;
   ObjectPooler* pooler = nullptr;
@@ -229,6 +256,7 @@ TEST_F(ItemTest, GrabDropAndTheGrandmasHandSwitchHeldStateObstacleAndHooks) {
     EXPECT_EQ(drops, s.drops) << s.name;
   }
   EXPECT_TRUE(item->radar->ActiveSelf()) << "the throw shows the radar marker";
+  EXPECT_TRUE(Playing(item, 1)) << "and plays the throw sound";
   EXPECT_TRUE(item->arrow->Enabled()) << "and the arrow";
 
   // A pigeon's grab between the grandma's grab and throw keeps isStatic: only the throw clears it.
@@ -236,6 +264,37 @@ TEST_F(ItemTest, GrabDropAndTheGrandmasHandSwitchHeldStateObstacleAndHooks) {
   item->Grab(pigeon);
   item->Drop();
   EXPECT_TRUE(item->isStatic);
+}
+
+TEST_F(ItemTest, ThrowWithoutRadarOrArrowStillSoundsAndDrops) {
+  Item* item = HandOut();
+  item->radar.Reset();
+  item->arrow.Reset();
+  item->GrandmaGrab();
+  item->GrandmaThrow();
+  EXPECT_TRUE(Playing(item, 1));
+  EXPECT_EQ(item->sound->audios[1].pitchOut, 1) << "played with value 0";
+  EXPECT_FALSE(item->isGrabbed);
+  EXPECT_FALSE(item->isStatic);
+  EXPECT_TRUE(item->coll->Enabled());
+}
+
+TEST_F(ItemTest, ImpactSoundTakesTheBodysSpeed) {
+  Item* item = HandOut();
+  item->rigid->velocity = {0, -6, 4.5f};  // 7.5 m/s
+  item->OnContactEnter(Collision{});
+  EXPECT_TRUE(Playing(item, 0));
+  EXPECT_FLOAT_EQ(item->sound->audios[0].pitchOut, 1.5f);
+
+  // Falling onto a floor: the contact itself sounds the impact.
+  Item* falling = SceneObject::Instantiate(*Pool().poolObject)->GetComponent<Item>();
+  falling->rigid->useGravity = true;
+  falling->transform().SetPosition({5, 1, 0});
+  SceneObject* floor = SceneObject::Create("Floor");
+  floor->transform().SetPosition({5, -0.5f, 0});
+  floor->AddComponent<BoxCollider>()->size = {4, 1, 4};
+  for (int i = 0; i < 16 && !Playing(falling, 0); ++i) Frames(1);
+  EXPECT_TRUE(Playing(falling, 0));
 }
 
 TEST_F(ItemTest, EachHandOutResetsHpHidesTheRadarAndPopsInAfterTheDelay) {
