@@ -6,6 +6,8 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "player/NeighbourLink.h"
+#include "player/PlayerManager.h"
 
 namespace peck {
 
@@ -28,44 +30,13 @@ void LevelSelectionManager::Level::Describe(RecordBuilder<Level>& record) {
 
 namespace {
 
-// The player hub and the body animations belong to the player subsystem. They are reached through
-// their registered names and operations, so this menu needs none of that subsystem's headers, and a
-// scene without a player (a menu test) simply skips the calls.
-const char* const kSelectionMode = "Selection";
-
-Component* PlayerManagerInstance(const ComponentType*& type) {
-  type = Registry::Get().Find("PlayerManager");
-  World* world = World::CurrentOrNull();
-  return type && world ? world->Singleton(type->cppType) : nullptr;
-}
-
-Component* FindInTree(SceneObject& object, const ComponentType& type) {
-  if (Component* found = object.GetComponent(type)) return found;
-  for (Transform* child : object.transform().Children())
-    if (Component* found = FindInTree(child->sceneObject(), type)) return found;
-  return nullptr;
-}
-
-void PlayerModeUpdateSelection() {
-  const ComponentType* type = nullptr;
-  Component* playerManager = PlayerManagerInstance(type);
-  if (!playerManager) return;
-  const OperationInfo* op = type->FindOperation("ModeUpdate");
-  if (!op || op->argument != ArgKind::Enum || !op->enumInfo) return;
-  const auto* mode = op->enumInfo->Find(kSelectionMode);
-  if (!mode) return;
-  op->invoke(*playerManager, HookArgument::Enum(mode->second));
-}
+// The hub names the object that carries the body animations; they are reached there by their registered
+// name, as the hub itself reaches them. Skipped without a hub (a menu run on its own) or animations.
+constexpr NeighbourLink kAnimations{"PlayerAnimations"};
 
 void ShowPlayerBody() {
-  const ComponentType* hubType = nullptr;
-  Component* playerManager = PlayerManagerInstance(hubType);
-  const ComponentType* animType = Registry::Get().Find("PlayerAnimations");
-  if (!playerManager || !animType) return;
-  const OperationInfo* op = animType->FindOperation("SetActive");
-  if (!op || op->argument != ArgKind::Bool) return;
-  if (Component* anim = FindInTree(playerManager->sceneObject().Root(), *animType))
-    op->invoke(*anim, HookArgument::Bool(true));
+  if (PlayerManager* hub = PlayerManager::Instance())
+    kAnimations.Call(hub->anim.Get(), "SetActive", HookArgument::Bool(true));
 }
 
 }  // namespace
@@ -106,6 +77,9 @@ void LevelSelectionManager::OnCreate() {
 
 void LevelSelectionManager::OnActivate() { ShowPlayerBody(); }
 
-void LevelSelectionManager::CallLoaded() { PlayerModeUpdateSelection(); }
+void LevelSelectionManager::CallLoaded() {
+  // A scene run without the player rig (a menu test) has no hub: nothing to switch.
+  if (PlayerManager* hub = PlayerManager::Instance()) hub->ModeUpdate(PlayerManager::GameModes::Selection);
+}
 
 }  // namespace peck

@@ -4,12 +4,16 @@
 #include "platform/scene/Preferences.h"
 #include "platform/Registry.h"
 #include "platform/Transform.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/Collider.h"
 
 namespace peck {
 
 PECK_COMPONENT(ResetPlayerPrefs) {
   type.Field("doDebug", &ResetPlayerPrefs::doDebug)
       .Field("verticalShift", &ResetPlayerPrefs::verticalShift)
+      .Field("col", &ResetPlayerPrefs::col)
+      .Field("sound", &ResetPlayerPrefs::sound)
       .Operation("CallHit", &ResetPlayerPrefs::CallHit)
       .Operation("Cheat", &ResetPlayerPrefs::Cheat);
 }
@@ -24,6 +28,10 @@ void ResetPlayerPrefs::Cheat() {
   ShowPress();
 }
 
-void ResetPlayerPrefs::ShowPress() { transform().SetLocalPosition({0, verticalShift, 0}); }
+void ResetPlayerPrefs::ShowPress() {
+  transform().SetLocalPosition({0, verticalShift, 0});
+  if (Collider* c = col.Get()) c->SetEnabled(false);
+  if (AudioSource* s = sound.Get()) s->Play();
+}
 
 }  // namespace peck

@@ -14,9 +14,16 @@
 #include "platform/Log.h"
 #include "platform/PreferenceStore.h"
 #include "platform/scene/Preferences.h"
+#include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/assets/Assets.h"
+#include "player/PlayerManager.h"
+#include "player/RayHit.h"
 
 namespace peck {
 namespace {
@@ -191,8 +198,15 @@ TEST_F(SaveStoreTest, WipeDeletesEveryKeyAndTheScreenKeepsItsValuesUntilReloaded
   button->transform().SetLocalPosition({1, 2, 3});
   auto* reset = button->AddComponent<ResetPlayerPrefs>();
   reset->verticalShift = -0.05f;
+  reset->col = button->AddComponent<BoxCollider>();
+  const AudioClip click("click", 0.5f);
+  reset->sound = button->AddComponent<AudioSource>();
+  reset->sound->playOnAwake = false;
+  reset->sound->clip = &click;
   reset->CallHit();
   EXPECT_EQ(button->transform().LocalPosition(), (Vector3{0, -0.05f, 0}));
+  EXPECT_FALSE(reset->col->Enabled()) << "one press per scene load";
+  EXPECT_TRUE(reset->sound->IsPlaying());
 
   Restart();
   EXPECT_TRUE(StoredKeys().empty());
@@ -243,6 +257,53 @@ TEST_F(SaveStoreTest, MenuTurnsToTheCameraYaw) {
   EXPECT_NEAR(euler.y, 40, 1e-3);
   EXPECT_NEAR(euler.z, 0, 1e-3);
   manager->CallLoaded();  // no player hub in this scene: skipped
+}
+
+TEST_F(SaveStoreTest, LoadedHookPutsThePlayerInTheSelectionMode) {
+  SceneObject* player = SceneObject::Create("Player");
+  auto* hub = player->AddComponent<PlayerManager>();
+  world.Frame(1.0f / 72);
+  ASSERT_EQ(hub->gameMode, PlayerManager::GameModes::Locked) << "the hub locks the player on its first frame";
+  LevelSelectionManager* manager = LoadLevelSelect({Entry("Level01")});
+  manager->CallLoaded();
+  EXPECT_EQ(hub->gameMode, PlayerManager::GameModes::Selection);
+}
+
+TEST_F(SaveStoreTest, TestSceneChainsItsLocksDownTheList) {
+  // Level01 opens Level02 (150 >= 100); Level02's 149 misses Level03's 150, which keeps 04 and 05 shut.
+  StoreNewBest("Level01", 150);
+  SaveManager::saveInt("Level02", 149);
+  SaveManager::saveInt("Level04", 900);
+  std::string error;
+  ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error)) << error;
+  ASSERT_TRUE(AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) << error;
+  SceneLoader loader(world, PECK_CONTENT_DIR);
+  const SceneLoadResult result = loader.LoadFile(std::string(PECK_CONTENT_DIR) + "/test/level-select.yaml");
+  ASSERT_TRUE(result) << result.error;
+  LevelSelectionManager* manager = LevelSelectionManager::Instance();
+  ASSERT_NE(manager, nullptr);
+  struct Expected {
+    bool unlocked;
+    int score;
+    bool latest;
+  };
+  const Expected expected[] = {{true, 150, true}, {true, 149, false}, {false, 0, false}, {false, 0, false},
+                               {false, 0, false}};
+  ASSERT_EQ(manager->levels.size(), 5u);
+  for (std::size_t i = 0; i < 5; ++i) {
+    EXPECT_EQ(manager->levels[i].unlocked, expected[i].unlocked) << i;
+    EXPECT_EQ(manager->levels[i].score, expected[i].score) << i;
+    EXPECT_EQ(manager->levels[i].latest, expected[i].latest) << i;
+  }
+  EXPECT_EQ(manager->levels[4].scene, GameScenes::Level05);
+
+  // A peck on the wipe button: its Hit hook wipes the store and the button takes its one press.
+  SceneObject* button = world.Find("Menu/ResetButton");
+  ASSERT_NE(button, nullptr);
+  button->GetComponent<RayHit>()->Hit.Invoke();
+  EXPECT_FALSE(Preferences::Store().HasKey("Level01"));
+  EXPECT_FALSE(button->GetComponent<BoxCollider>()->Enabled());
+  EXPECT_TRUE(button->GetComponent<AudioSource>()->IsPlaying());
 }
 
 TEST_F(SaveStoreTest, FirstSaveManagerPersistsAndLaterCopiesDestroyThemselves) {
