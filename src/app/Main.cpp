@@ -19,7 +19,9 @@ int main(int argc, char** argv) {
   app.add_option("--prefs", options.prefs, "the preference-store file (default: the user's data folder)");
   app.add_option("--content", options.content, "the content folder")->capture_default_str();
 
-  // ---- Input drivers (device layer): --head-trace FILE and --bot are added here. ----
+  // Input drivers of the device layer.
+  app.add_option("--head-trace", options.headTrace,
+                 "play head motion, thumbstick, back key and worn flag from a CSV trace, one row per frame");
 
   try {
     app.parse(argc, argv);

@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Assets.h"
+#include "platform/devices/HeadTrace.h"
 #include "platform/scene/Preferences.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneManager.h"
@@ -44,7 +45,8 @@ int Run(const RunOptions& options) {
   SceneManager& scenes = world.Service<SceneManager>();
   if (!scenes.LoadSceneList(error)) return Fail(error);
 
-  // ---- Input drivers (device layer): --head-trace and --bot install their driver here. ----
+  if (!options.headTrace.empty() && !InstallHeadTrace(world, options.headTrace, 1.0f / options.fps, error))
+    return Fail(error);
 
   if (!options.scene.empty()) {
     if (SceneLoadResult result = scenes.LoadScene(options.scene); !result) return Fail(result.error);

@@ -16,7 +16,7 @@ struct RunOptions {
   std::string prefs;       // the preference-store file ("" = the user's default)
   std::string content;     // the content folder
 
-  // ---- Input drivers (device layer): --head-trace FILE and --bot are added here. ----
+  std::string headTrace;    // a head-motion trace to drive the devices with ("" = the head holds still)
 };
 
 /// Runs the game as the options say. Returns the process exit code: 0 on success, 1 on bad data (the reason

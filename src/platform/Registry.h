@@ -76,6 +76,10 @@ struct FieldInfo {
   std::function<bool(void* owner, const DataNode& node, LoadContext& context)> load;
   std::function<void(void* dst, const void* src)> copy;
   std::function<void(void* owner, const RefRemap& remap)> remap;  // empty when the field holds no reference
+  /// The field's storage inside an owner, and the C++ type stored there (for inspectors and for code
+  /// that reaches a type it knows only by its registered name).
+  std::function<void*(void* owner)> address;
+  std::type_index valueType = typeid(void);
 };
 
 /// Finds the registered name nearest to `name` (for "did you mean" messages), or "".
@@ -297,6 +301,8 @@ FieldInfo MakeField(std::string name, auto member) {
   };
   if constexpr (HoldsReferences<V>())
     f.remap = [member](void* o, const RefRemap& r) { FieldCodec<V>::Remap(static_cast<Owner*>(o)->*member, r); };
+  f.address = [member](void* o) -> void* { return &(static_cast<Owner*>(o)->*member); };
+  f.valueType = typeid(V);
   return f;
 }
 

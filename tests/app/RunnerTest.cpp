@@ -40,6 +40,8 @@ TEST(RunnerTest, BadSceneFilesAndOptionsExitNonZeroWithAOneLineReason) {
       {"--seconds -1", "--seconds must be a number of seconds"},
       {"--frobnicate", "--frobnicate"},
       {"--content " + kTest + "/no-such-folder", "no such content folder"},
+      {"--head-trace " PECK_TEST_DATA_DIR "/traces/bad_row.csv", "bad_row.csv line 4: column \"wy\""},
+      {"--head-trace " PECK_TEST_DATA_DIR "/traces/forward_thrust_72hz.csv --fps 60", "dt"},
   };
   for (const Case& c : cases) {
     const RunResult run = Peck(c.arguments);
@@ -59,7 +61,7 @@ TEST(RunnerTest, RunsASceneFileForTheSimulatedLength) {
 TEST(RunnerTest, HelpListsTheOptions) {
   const RunResult run = Peck("--help");
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* option : {"--fps", "--seconds", "--seed", "--log", "--scene", "--prefs", "--content"})
+  for (const char* option : {"--fps", "--seconds", "--seed", "--log", "--scene", "--prefs", "--content", "--head-trace"})
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
 }
 

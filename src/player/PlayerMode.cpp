@@ -1,0 +1,252 @@
+#include "player/PlayerMode.h"
+
+#include <algorithm>
+
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "player/NeighbourLink.h"
+#include "player/PlayerManager.h"
+#include "player/RayCaster.h"
+#include "player/RayHit.h"
+
+namespace peck {
+
+namespace {
+// Neighbours reached by their registered names (locomotion, body, display, sounds, pitch).
+constexpr NeighbourLink kMovement{"PlayerMovement"};
+constexpr NeighbourLink kAnimations{"PlayerAnimations"};
+constexpr NeighbourLink kOrientation{"OrientationManager"};
+constexpr NeighbourLink kUI{"PlayerUI"};
+constexpr NeighbourLink kSound{"SoundManager"};
+constexpr NeighbourLink kPitch{"PitchBend"};
+
+constexpr int kTurboSound = 7;
+constexpr int kHammerSound = 8;
+
+SceneObject* Get(const Ref<SceneObject>& r) { return r.Get(); }
+}  // namespace
+
+PlayerMode::PlayerMode() {
+  hammerHits_.reserve(32);
+  turboTargets_.reserve(32);
+}
+
+// ---- Pecks ----
+
+void PlayerMode::CallPeck() {
+  switch (state) {
+    case PlayerState::Walk:
+      WalkAction();
+      break;
+    case PlayerState::Turbo:
+      if (!turboOn) StartRoutine(TurboLoop());
+      break;
+    case PlayerState::Hammer:
+      if (hammerReady) StartRoutine(HammerAction());
+      else WalkAction();
+      break;
+    case PlayerState::Selection:  // menus answer only hard pecks
+    case PlayerState::Locked:
+      break;
+  }
+}
+
+void PlayerMode::CallPeckHard() {
+  if (state == PlayerState::Selection) SelectionAction();
+}
+
+RayHit* PlayerMode::FocusRayHit() const {
+  RayCaster* caster = rayCaster.Get();
+  if (!caster || !caster->hasTarget) return nullptr;
+  // The focus may have been destroyed since the sweep; a target without a hit record is skipped.
+  Collider* collider = caster->castInfo.collider.Get();
+  return collider ? collider->sceneObject().GetComponent<RayHit>() : nullptr;
+}
+
+void PlayerMode::WalkAction() {
+  PlayerManager* hub = PlayerManager::Instance();
+  if (hub) kAnimations.Call(Get(hub->anim), "CallWalk");
+  SceneObject* move = hub ? Get(hub->move) : nullptr;
+  RayCaster* caster = rayCaster.Get();
+  if (caster && caster->hasTarget) {
+    if (RayHit* target = FocusRayHit()) Hit(*target, true, normalDamage, true, true);
+    kMovement.Call(move, "CallInvincibleFlash");
+    return;
+  }
+  const bool* pitchLock = kOrientation.Field<bool>(Get(orient), "pitchLock");
+  if (!(pitchLock && *pitchLock)) kMovement.Call(move, "CallMoveForward");
+}
+
+void PlayerMode::SelectionAction() {
+  if (PlayerManager* hub = PlayerManager::Instance()) kAnimations.Call(Get(hub->anim), "CallWalk");
+  if (RayHit* target = FocusRayHit()) Hit(*target, true, normalDamage, true, true);
+}
+
+void PlayerMode::Hit(RayHit& collray, bool force, int damage, bool pick, bool attack) {
+  collray.SetRayHit(&sceneObject(), rayCaster->castInfo, playerStrenght, attack, force, damage, pick);
+  collray.Hit.Invoke();
+}
+
+// ---- States ----
+
+void PlayerMode::SetPowerUpLogo(const char* logoField, bool active) {
+  PlayerManager* hub = playerManager.Get();
+  Component* ui = hub ? kUI.On(Get(hub->ui)) : nullptr;
+  // Showing a power-up logo is the logo's own SetState.
+  if (auto* logo = dynamic_cast<Component*>(NeighbourLink::ReferenceOf(ui, logoField)))
+    NeighbourLink::CallOn(logo, "SetState", HookArgument::Bool(active));
+}
+
+void PlayerMode::SetMoveFlag(const char* flag, bool value) {
+  PlayerManager* hub = playerManager.Get();
+  if (bool* f = hub ? kMovement.Field<bool>(Get(hub->move), flag) : nullptr) *f = value;
+}
+
+void PlayerMode::UpdateState(PlayerState s, bool force) {
+  if (s == state && !force) return;
+  StopAllRoutines();
+  Time::SetTimeScale(1);
+  slowmo = false;
+  PlayerManager* hub = playerManager.Get();
+  SceneObject* ui = hub ? Get(hub->ui) : nullptr;
+  if (kick) {
+    SetPowerUpLogo("kickLogo", false);
+    kick = false;
+  }
+  if (punch) {
+    SetMoveFlag("turboActive", false);
+    SetPowerUpLogo("punchLogo", false);
+    punch = false;
+    if (turboOn) {
+      kUI.Call(ui, "StopAnimeSpeed");
+      turboOn = false;
+    }
+  }
+  if (s == PlayerState::Turbo) {
+    punch = true;
+    SetPowerUpLogo("punchLogo", true);
+  } else if (s == PlayerState::Hammer) {
+    kick = true;
+    SetPowerUpLogo("kickLogo", true);
+  }
+  state = s;
+}
+
+// ---- Power-ups ----
+
+Task PlayerMode::TurboLoop() {
+  // Neighbours are looked up again after every wait: any of them may be gone by then.
+  turboOn = true;
+  SetMoveFlag("turboActive", true);
+  if (PlayerManager* hub = playerManager.Get()) {
+    kSound.Call(Get(hub->sound), "PlaySimple", HookArgument::Int(kTurboSound));
+    kMovement.Call(Get(hub->move), "CallTurbo");
+  }
+  SetMoveFlag("isInvincible", true);
+  if (PlayerManager* hub = playerManager.Get()) kUI.Call(Get(hub->ui), "StartAnimeSpeed");
+  float t = 0;
+  while (t < TurboTime()) {
+    if (RayCaster* caster = rayCaster.Get()) {
+      caster->AreaCast();
+      // A hit's reaction may run another area sweep; walk a copy of this sweep's list.
+      turboTargets_.assign(caster->areaColliderList.begin(), caster->areaColliderList.end());
+      for (const Ref<SceneObject>& target : turboTargets_)
+        if (RayHit* rayHit = target ? target->GetComponent<RayHit>() : nullptr)
+          Hit(*rayHit, true, powerDamage, false, true);
+    }
+    co_await NextFrame{};
+    t += Time::DeltaTime();
+  }
+  if (PlayerManager* hub = playerManager.Get()) kUI.Call(Get(hub->ui), "StopAnimeSpeed");
+  SetMoveFlag("isInvincible", false);
+  turboOn = false;
+  UpdateState(PlayerState::Walk, false);
+}
+
+float PlayerMode::TurboTime() const {
+  PlayerManager* hub = playerManager.Get();
+  const float* turboTime = hub ? kMovement.Field<float>(Get(hub->move), "turboTime") : nullptr;
+  return turboTime ? *turboTime : 0;
+}
+
+Task PlayerMode::HammerAction() {
+  if (SceneObject* wave = hammerWave.Get()) wave->SetActive(true);
+  const Vector3 center = transform().Position();
+  hammerHits_.clear();
+  // A zero reach strikes nothing (and the relative distance would divide by zero).
+  if (hammerRadius > 0) Physics::OverlapSphere(center, hammerRadius, hammerHits_, hitMask, QueryTriggerInteraction::Ignore);
+  for (Collider* collider : hammerHits_) {
+    SceneObject& object = collider->sceneObject();
+    const Vector3 position = object.transform().Position();
+    const float d = std::min(Vector3::Distance(center, position), hammerRadius);
+    const float strength = hammerDecay.Evaluate(1 - (hammerRadius - d) / hammerRadius) * playerStrenght * hammerFactor;
+    if (strength <= 0) continue;
+    RayHit* rayHit = object.GetComponent<RayHit>();
+    if (!rayHit) continue;
+    RaycastHit info{};
+    info.normal = (position - center).Normalized();
+    info.point = position;
+    rayHit->SetRayHit(&sceneObject(), info, strength, false, true, powerDamage, false);
+    rayHit->Hit.Invoke();
+  }
+  if (PlayerManager* hub = playerManager.Get())
+    kSound.Call(Get(hub->sound), "PlaySimple", HookArgument::Int(kHammerSound));
+  co_await NextFrame{};
+  UpdateState(PlayerState::Walk, false);
+}
+
+// ---- Freeze ----
+
+void PlayerMode::DoSlowMo() {
+  if (!slowmo) StartRoutine(SlowMo());
+}
+
+Task PlayerMode::SlowMo() {
+  slowmo = true;
+  Debug::Log("P L A Y E R : slowmo");
+  if (PlayerManager* hub = PlayerManager::Instance()) kPitch.Call(Get(hub->pitch), "DoRepitch");
+  float t = slowmoTime;
+  Time::SetTimeScale(0);
+  while (t > 0) {
+    t -= Time::UnscaledDeltaTime();
+    co_await NextFrame{};
+  }
+  Time::SetTimeScale(1);
+  slowmo = false;
+}
+
+PECK_COMPONENT(PlayerMode) {
+  RegisterEnum<PlayerMode::PlayerState>("PlayerMode.PlayerState", {{"Walk", PlayerMode::PlayerState::Walk},
+                                                                   {"Selection", PlayerMode::PlayerState::Selection},
+                                                                   {"Turbo", PlayerMode::PlayerState::Turbo},
+                                                                   {"Hammer", PlayerMode::PlayerState::Hammer},
+                                                                   {"Locked", PlayerMode::PlayerState::Locked}});
+  type.Field("state", &PlayerMode::state)
+      .Field("rayCaster", &PlayerMode::rayCaster)
+      .Field("playerManager", &PlayerMode::playerManager)
+      .Field("orient", &PlayerMode::orient)
+      .Field("hammerWave", &PlayerMode::hammerWave)
+      .Field("playerStrenght", &PlayerMode::playerStrenght)
+      .Field("normalDamage", &PlayerMode::normalDamage)
+      .Field("slowmoTime", &PlayerMode::slowmoTime)
+      .Field("powerDamage", &PlayerMode::powerDamage)
+      .Field("hammerRadius", &PlayerMode::hammerRadius)
+      .Field("hammerFactor", &PlayerMode::hammerFactor)
+      .Field("hammerAngle", &PlayerMode::hammerAngle)
+      .Field("hammerDecay", &PlayerMode::hammerDecay)
+      .Field("hitMask", &PlayerMode::hitMask)
+      .Field("punch", &PlayerMode::punch)
+      .Field("kick", &PlayerMode::kick)
+      .Field("hammerReady", &PlayerMode::hammerReady)
+      .Field("turboOn", &PlayerMode::turboOn)
+      .Field("slowmo", &PlayerMode::slowmo)
+      .Operation("CallPeck", &PlayerMode::CallPeck)
+      .Operation("CallPeckHard", &PlayerMode::CallPeckHard)
+      .Operation("DoSlowMo", &PlayerMode::DoSlowMo);
+}
+
+}  // namespace peck

@@ -1,0 +1,123 @@
+#include "player/RayCaster.h"
+
+#include <algorithm>
+
+#include "platform/Registry.h"
+#include "platform/SceneObject.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+#include "player/Highlight.h"
+#include "player/RayHit.h"
+
+namespace peck {
+
+namespace {
+RayHit* RayHitOf(SceneObject* object) { return object ? object->GetComponent<RayHit>() : nullptr; }
+}  // namespace
+
+RayCaster::RayCaster() {
+  areaColliderList.reserve(32);
+  areaInfo.reserve(32);
+}
+
+void RayCaster::OnFrame() {
+  if (!locked && isHighlight) {
+    SimpleCast();
+    SimpleHighlightTest();
+    return;
+  }
+  if (simpleFocus) {
+    ReleaseFocus();
+    CursorOff();
+  }
+}
+
+void RayCaster::SimpleCast() {
+  const Transform& head = transform();
+  const Vector3 origin = head.Position();
+  const LayerMask mask = menuMode ? menuMask : playMask;
+  castInfo = RaycastHit{};
+  bool hit = Physics::SphereCast(origin, castRadius, head.Forward(), castInfo, maxLenght, mask,
+                                 QueryTriggerInteraction::Collide);
+  if (!hit && !menuMode) {
+    if (SceneObject* front = frontColl.Get()) {
+      castInfo = RaycastHit{};
+      hit = Physics::SphereCast(front->transform().Position(), frontCastRadius, front->transform().Forward(),
+                                castInfo, maxLenght, frontMask, QueryTriggerInteraction::Collide);
+    }
+  }
+  if (hit && castInfo.collider.Get()) {
+    const bool blocked = Physics::Linecast(origin, castInfo.point, terrainMask, QueryTriggerInteraction::Ignore);
+    hasTarget = blocked ? menuMode : true;
+  } else {
+    hasTarget = false;
+  }
+}
+
+void RayCaster::SimpleHighlightTest() {
+  if (!hasTarget) {
+    ReleaseFocus();
+    CursorOff();
+    return;
+  }
+  Collider* collider = castInfo.collider.Get();
+  if (!collider) return;  // only when a reaction destroyed it since the sweep
+  SceneObject* target = &collider->sceneObject();
+  if (simpleFocus.Get() == target) return;
+  // The new focus hears of its focus before the old one hears of its loss.
+  if (RayHit* rayHit = RayHitOf(target)) rayHit->InFocus.Invoke();
+  ReleaseFocus();
+  simpleFocus = target;
+  if (Highlight* c = cursor.Get()) c->HighlightOn();
+}
+
+void RayCaster::ReleaseFocus() {
+  // A destroyed focus reads as empty and hears nothing.
+  if (RayHit* rayHit = RayHitOf(simpleFocus.Get())) rayHit->OutFocus.Invoke();
+  simpleFocus.Reset();
+}
+
+void RayCaster::CursorOff() {
+  if (Highlight* c = cursor.Get()) c->HighlightOff();
+}
+
+void RayCaster::AreaCast() {
+  const Transform& head = transform();
+  Physics::SphereCastAll(head.Position(), turboRadius, head.Forward(), areaInfo, turboLenght, playMask,
+                         QueryTriggerInteraction::Collide);
+  std::stable_sort(areaInfo.begin(), areaInfo.end(),
+                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  areaColliderList.clear();
+  for (const RaycastHit& hit : areaInfo) {
+    Collider* collider = hit.collider.Get();
+    if (!collider) continue;
+    SceneObject& object = collider->sceneObject();
+    if (terrainMask.Contains(object.Layer())) continue;
+    areaColliderList.emplace_back(&object);
+  }
+}
+
+PECK_COMPONENT(RayCaster) {
+  type.Field("locked", &RayCaster::locked)
+      .Field("menuMode", &RayCaster::menuMode)
+      .Field("castRadius", &RayCaster::castRadius)
+      .Field("maxLenght", &RayCaster::maxLenght)
+      .Field("turboLenght", &RayCaster::turboLenght)
+      .Field("turboRadius", &RayCaster::turboRadius)
+      .Field("playMask", &RayCaster::playMask)
+      .Field("frontMask", &RayCaster::frontMask)
+      .Field("menuMask", &RayCaster::menuMask)
+      .Field("terrainMask", &RayCaster::terrainMask)
+      .Field("hasTarget", &RayCaster::hasTarget)
+      .Field("cursor", &RayCaster::cursor)
+      .Field("frontColl", &RayCaster::frontColl)
+      .Field("frontCastRadius", &RayCaster::frontCastRadius)
+      .Field("castInfo", &RayCaster::castInfo)
+      .Field("simpleFocus", &RayCaster::simpleFocus)
+      .Field("isHighlight", &RayCaster::isHighlight)
+      .Field("areaInfo", &RayCaster::areaInfo)
+      .Field("areaColliderList", &RayCaster::areaColliderList)
+      .Operation("AreaCast", &RayCaster::AreaCast);
+}
+
+}  // namespace peck

@@ -1,0 +1,332 @@
+#include "player/PlayerMode.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+#include "platform/physics/SphereCollider.h"
+#include "player/PlayerManager.h"
+#include "player/PlayerStandIns.h"
+#include "player/RayCaster.h"
+#include "player/RayHit.h"
+
+namespace peck {
+namespace {
+
+using namespace peck::testing;
+using State = PlayerMode::PlayerState;
+using Modes = PlayerManager::GameModes;
+
+constexpr int kPlay = 8;
+constexpr float kDt = 1.0f / 64;
+
+// The player's root with hub and action modes, a head with the aim ray looking along +z, and the
+// neighbours as stand-ins. Targets record each delivered hit as "<name>" in `hits`.
+struct PlayerFixture : ::testing::Test {
+  World world;
+  SceneObject* root = nullptr;
+  PlayerManager* hub = nullptr;
+  PlayerMode* modes = nullptr;
+  RayCaster* caster = nullptr;
+  StandInMovement* move = nullptr;
+  StandInAnimations* anim = nullptr;
+  StandInOrientation* orient = nullptr;
+  StandInUI* ui = nullptr;
+  StandInLogo* punchLogo = nullptr;
+  StandInLogo* kickLogo = nullptr;
+  StandInSound* sound = nullptr;
+  StandInPitch* pitch = nullptr;
+  std::vector<std::string> hits;
+  std::vector<std::string> logs;
+
+  void SetUp() override {
+    if (!RegisterStandIns()) GTEST_SKIP() << "the game's own neighbours are registered; these tests watch stand-ins";
+    Debug::SetCapture([this](long, LogLevel, std::string_view m) { logs.emplace_back(m); });
+    world.BeginConstruction();
+    root = SceneObject::Create("Player");
+    root->SetTag("player");
+    hub = root->AddComponent<PlayerManager>();
+    modes = root->AddComponent<PlayerMode>();
+    move = root->AddComponent<StandInMovement>();
+    SceneObject* head = SceneObject::Create("Head", root);
+    head->transform().SetLocalPosition({0, 1, 0});
+    caster = head->AddComponent<RayCaster>();
+    caster->isHighlight = true;
+    caster->playMask = LayerMask::Of({kPlay});
+    caster->castRadius = 0.2f;
+    SceneObject* body = SceneObject::Create("Body", root);
+    anim = body->AddComponent<StandInAnimations>();
+    orient = body->AddComponent<StandInOrientation>();
+    SceneObject* hud = SceneObject::Create("HUD", root);
+    ui = hud->AddComponent<StandInUI>();
+    punchLogo = SceneObject::Create("Punch", hud)->AddComponent<StandInLogo>();
+    kickLogo = SceneObject::Create("Kick", hud)->AddComponent<StandInLogo>();
+    ui->punchLogo = punchLogo;
+    ui->kickLogo = kickLogo;
+    sound = hud->AddComponent<StandInSound>();
+    pitch = hud->AddComponent<StandInPitch>();
+    hub->mode = modes;
+    hub->ray = caster;
+    hub->move = root;
+    hub->anim = body;
+    hub->ui = hud;
+    hub->sound = hud;
+    hub->pitch = hud;
+    modes->rayCaster = caster;
+    modes->playerManager = hub;
+    modes->orient = body;
+    modes->slowmoTime = 0.25f;
+    modes->hammerRadius = 4;
+    modes->hitMask = LayerMask::Of({kPlay});
+    modes->hammerDecay = ValueCurve::Linear(0, 1, 1, 0);
+    world.EndConstruction();
+    Frame();  // the hub's first frame locks the player
+  }
+  void TearDown() override { Debug::SetCapture({}); }
+
+  RayHit* Target(const char* name, Vector3 at) {
+    SceneObject* o = SceneObject::Create(name);
+    o->SetLayer(kPlay);
+    o->transform().SetPosition(at);
+    o->AddComponent<SphereCollider>()->radius = 0.25f;
+    RayHit* hit = o->AddComponent<RayHit>();
+    const std::string n = name;
+    hit->Hit.AddListener([this, n] { hits.push_back(n); });
+    return hit;
+  }
+  void Frame() { world.Frame(kDt); }
+  // What the detector does: Call, then CallHard for a hard peck.
+  void Peck(bool hard = false) {
+    modes->CallPeck();
+    if (hard) modes->CallPeckHard();
+  }
+};
+
+TEST_F(PlayerFixture, GameModeSwitchConfiguresRayStateAndLocomotion) {
+  EXPECT_EQ(hub->gameMode, Modes::Locked);
+  EXPECT_TRUE(caster->locked);
+  EXPECT_EQ(modes->state, State::Locked);
+  EXPECT_EQ(move->stops, 1);
+
+  hub->ModeUpdate(Modes::Selection);
+  EXPECT_FALSE(caster->locked);
+  EXPECT_FLOAT_EQ(caster->maxLenght, 10);
+  EXPECT_TRUE(caster->menuMode);
+  EXPECT_EQ(modes->state, State::Selection);
+  EXPECT_EQ(move->stops, 2);
+
+  hub->ModeUpdate(Modes::Action);
+  EXPECT_FALSE(caster->locked);
+  EXPECT_FLOAT_EQ(caster->maxLenght, 2);
+  EXPECT_FALSE(caster->menuMode);
+  EXPECT_EQ(modes->state, State::Walk);
+  EXPECT_EQ(move->stops, 2);  // no StopMoving in action
+  EXPECT_FALSE(move->dead || move->isHover || move->isPlatform || move->isJumping || move->isDeflection ||
+               move->isSliding || move->isMomentum || move->isInvincible || move->isForward);
+  EXPECT_TRUE(move->motionActive);
+}
+
+TEST_F(PlayerFixture, ReapplyingTheCurrentModeLeavesRunningRoutinesAlone) {
+  hub->ModeUpdate(Modes::Action);
+  modes->DoSlowMo();
+  caster->maxLenght = 7;
+  hub->ModeUpdate(Modes::Action);
+  EXPECT_FLOAT_EQ(caster->maxLenght, 2);  // ray settings re-applied
+  EXPECT_TRUE(modes->slowmo);              // the freeze was not cut off
+  EXPECT_EQ(Time::TimeScale(), 0);
+}
+
+// What a plain and a hard peck do in each action state, with a target in focus.
+TEST_F(PlayerFixture, PeckTableByActionState) {
+  struct Case {
+    State state;
+    bool hammerReady;
+    bool hard;
+    int hitsOnFocus;
+    bool turboStarted;
+    bool hammerStruck;
+  };
+  const Case cases[] = {
+      {State::Walk, false, false, 1, false, false},      {State::Walk, false, true, 1, false, false},
+      {State::Selection, false, false, 0, false, false}, {State::Selection, false, true, 1, false, false},
+      {State::Turbo, false, false, 1, true, false},      {State::Hammer, false, false, 1, false, false},
+      {State::Hammer, true, false, 1, false, true},      {State::Locked, false, true, 0, false, false},
+  };
+  Target("focus", {0, 1, 1.5f});
+  hub->ModeUpdate(Modes::Action);
+  Frame();
+  ASSERT_TRUE(caster->hasTarget);
+  caster->locked = true;  // keep the last sweep's result for every case
+  for (const Case& c : cases) {
+    hits.clear();
+    const int turbos = move->turbos;
+    modes->UpdateState(c.state, true);
+    modes->hammerReady = c.hammerReady;
+    Peck(c.hard);
+    SCOPED_TRACE(static_cast<int>(c.state));
+    EXPECT_EQ(static_cast<int>(hits.size()), c.hitsOnFocus);
+    EXPECT_EQ(move->turbos - turbos, c.turboStarted ? 1 : 0);
+    EXPECT_EQ(modes->turboOn, c.turboStarted);
+    EXPECT_EQ(sound->played.find("8,") != std::string::npos, c.hammerStruck);
+    sound->played.clear();
+  }
+}
+
+TEST_F(PlayerFixture, WalkingPeckFillsTheRecordAndFlashesOrSteps) {
+  RayHit* target = Target("bread", {0, 1, 1.5f});
+  hub->ModeUpdate(Modes::Action);
+  root->transform().SetPosition({0, 0, 0.25f});
+  Frame();
+  Peck();
+  ASSERT_EQ(hits.size(), 1u);
+  EXPECT_EQ(target->caller.Get(), root);
+  EXPECT_EQ(target->callerPosition, Vector3(0, 0, 0.25f));
+  EXPECT_EQ(target->rayInfo.collider.Get(), caster->castInfo.collider.Get());
+  EXPECT_FLOAT_EQ(target->rayStrenght, 10);
+  EXPECT_TRUE(target->isAttack && target->force && target->isPick);
+  EXPECT_EQ(target->damage, 1);
+  EXPECT_EQ(anim->walks, 1);
+  EXPECT_EQ(move->flashes, 1);
+  EXPECT_EQ(move->steps, 0);
+
+  target->sceneObject().SetActive(false);
+  Frame();
+  Peck();
+  EXPECT_EQ(move->steps, 1);  // nothing in reach: one step
+  orient->pitchLock = true;
+  Peck();
+  EXPECT_EQ(move->steps, 1);  // pitch lock: only the walk animation
+  EXPECT_EQ(anim->walks, 3);
+}
+
+TEST_F(PlayerFixture, FocusDestroyedBeforeThePeckIsSkipped) {
+  RayHit* target = Target("bread", {0, 1, 1.5f});
+  hub->ModeUpdate(Modes::Action);
+  Frame();
+  SceneObject::Destroy(&target->sceneObject());
+  Frame();
+  caster->locked = true;
+  Frame();  // hasTarget stays set from the last sweep, whose collider is gone now
+  ASSERT_TRUE(caster->hasTarget);
+  Peck();
+  EXPECT_TRUE(hits.empty());
+  EXPECT_EQ(move->flashes, 1);
+}
+
+TEST_F(PlayerFixture, TurboRunHitsTheAreaEachFrameThenReturnsToWalk) {
+  Target("near", {0, 1, 1});
+  Target("far", {0.5f, 1, 3});
+  hub->ModeUpdate(Modes::Action);
+  modes->UpdateState(State::Turbo, true);
+  EXPECT_TRUE(modes->punch);
+  EXPECT_EQ(punchLogo->states, "1");
+  move->turboTime = 3 * kDt;
+  Peck();
+  EXPECT_EQ(hits, (std::vector<std::string>{"near", "far"}));  // first area hits in the peck's frame
+  EXPECT_TRUE(modes->turboOn && move->turboActive && move->isInvincible);
+  EXPECT_EQ(move->turbos, 1);
+  EXPECT_EQ(sound->played, "7,");
+  EXPECT_EQ(ui->calls, "S");
+  Peck();  // a peck during the run does nothing
+  EXPECT_EQ(move->turbos, 1);
+  Frame();
+  Frame();
+  EXPECT_EQ(hits.size(), 6u);
+  EXPECT_EQ(modes->state, State::Turbo);
+  Frame();
+  EXPECT_EQ(hits.size(), 6u);  // t reached turboTime: the run ended
+  EXPECT_EQ(modes->state, State::Walk);
+  EXPECT_FALSE(modes->turboOn || modes->punch || move->isInvincible || move->turboActive);
+  EXPECT_EQ(punchLogo->states, "10");
+  EXPECT_EQ(ui->calls, "Ss");
+}
+
+TEST_F(PlayerFixture, TurboRecordIsAnAttackWithPowerDamageAndNoPick) {
+  RayHit* target = Target("pigeon", {0, 1, 1});
+  hub->ModeUpdate(Modes::Action);
+  modes->UpdateState(State::Turbo, true);
+  Peck();
+  EXPECT_EQ(target->caller.Get(), root);
+  EXPECT_TRUE(target->isAttack && target->force);
+  EXPECT_FALSE(target->isPick);
+  EXPECT_EQ(target->damage, 3);
+  EXPECT_FLOAT_EQ(target->rayStrenght, 10);
+}
+
+TEST_F(PlayerFixture, HammerBlowStrikesByDecayedStrengthThenReturnsToWalk) {
+  RayHit* close = Target("close", {1, 0, 0});
+  RayHit* edge = Target("edge", {0, 0, -3.9f});
+  Target("beyond", {0, 0, 6});
+  SceneObject* wave = SceneObject::Create("Wave", root);
+  wave->SetActive(false);
+  modes->hammerWave = wave;
+  hub->ModeUpdate(Modes::Action);
+  modes->UpdateState(State::Hammer, true);
+  EXPECT_EQ(kickLogo->states, "1");
+  modes->hammerDecay = ValueCurve::Linear(0, 1, 0.9f, 0);  // nothing at 90% of the reach or more
+  modes->hammerReady = true;
+  Peck();
+  EXPECT_EQ(hits, std::vector<std::string>{"close"});
+  EXPECT_TRUE(wave->ActiveSelf());
+  // d = 1 of 4: decay(0.25) = 1 - 0.25 / 0.9.
+  EXPECT_NEAR(close->rayStrenght, (1 - 0.25f / 0.9f) * 10 * 10, 1e-3);
+  EXPECT_FALSE(close->isAttack || close->isPick);
+  EXPECT_TRUE(close->force);
+  EXPECT_EQ(close->damage, 3);
+  EXPECT_EQ(close->rayInfo.point, Vector3(1, 0, 0));
+  EXPECT_EQ(close->rayInfo.normal, Vector3(1, 0, 0));
+  EXPECT_EQ(close->rayInfo.collider.Get(), nullptr);
+  EXPECT_EQ(edge->damage, 0);
+  EXPECT_EQ(sound->played, "8,");
+  EXPECT_EQ(modes->state, State::Hammer);
+  Frame();
+  EXPECT_EQ(modes->state, State::Walk);
+  EXPECT_FALSE(modes->kick);
+  EXPECT_EQ(kickLogo->states, "10");
+}
+
+TEST_F(PlayerFixture, FreezeStopsGameTimeForRealSecondsAndAStateChangeEndsIt) {
+  hub->ModeUpdate(Modes::Action);
+  modes->DoSlowMo();
+  EXPECT_TRUE(modes->slowmo);
+  EXPECT_EQ(Time::TimeScale(), 0);
+  EXPECT_EQ(pitch->repitches, 1);
+  EXPECT_EQ(logs.back(), "P L A Y E R : slowmo");
+  modes->DoSlowMo();  // already freezing: nothing new
+  EXPECT_EQ(pitch->repitches, 1);
+  // 0.25 real seconds of 1/64 s frames: the first subtraction happens as the freeze starts.
+  int frames = 0;
+  while (modes->slowmo && frames < 100) {
+    Frame();
+    ++frames;
+  }
+  EXPECT_EQ(frames, 16);
+  EXPECT_EQ(Time::TimeScale(), 1);
+
+  modes->DoSlowMo();
+  modes->UpdateState(State::Hammer, false);
+  EXPECT_FALSE(modes->slowmo);
+  EXPECT_EQ(Time::TimeScale(), 1);
+  modes->DoSlowMo();  // freezes again
+  EXPECT_EQ(Time::TimeScale(), 0);
+  EXPECT_EQ(pitch->repitches, 3);
+}
+
+TEST_F(PlayerFixture, LaterHubIsDestroyedWithoutLockingTheLiveOne) {
+  hub->ModeUpdate(Modes::Action);
+  SceneObject* copy = SceneObject::Create("Player2");
+  copy->AddComponent<PlayerManager>()->ray = caster;
+  Frame();
+  EXPECT_EQ(PlayerManager::Instance(), hub);
+  EXPECT_FALSE(caster->locked);
+  EXPECT_EQ(world.Find("Player2"), nullptr);
+  EXPECT_TRUE(root->IsPersistent());
+}
+
+}  // namespace
+}  // namespace peck
