@@ -1,0 +1,46 @@
+#include "audio/SoundManager.h"
+
+#include <string>
+
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/SceneObject.h"
+
+namespace peck {
+
+PECK_COMPONENT(SoundManager) {
+  type.Field("audios", &SoundManager::audios)
+      .Operation("PlaySimple", &SoundManager::PlaySimple)
+      .Operation("Stop", &SoundManager::Stop)
+      .Operation("StopChannel", &SoundManager::StopChannel);
+}
+
+AudioElement* SoundManager::Element(int index) {
+  if (index >= 0 && index < static_cast<int>(audios.size())) return &audios[static_cast<std::size_t>(index)];
+  Debug::LogError("SOUND: " + sceneObject().Name() + " has no sound " + std::to_string(index) + " (its set has " +
+                  std::to_string(audios.size()) + ")");
+  return nullptr;
+}
+
+void SoundManager::Play(int index, float val) {
+  AudioElement* element = Element(index);
+  if (!element) return;
+  if (element->usePooler && element->overrideChannel) StopChannel(index);
+  element->Play(val);
+}
+
+void SoundManager::PlaySimple(int index) { Play(index, 0); }
+
+void SoundManager::Stop(int index) {
+  if (AudioElement* element = Element(index)) element->Stop();
+}
+
+void SoundManager::StopChannel(int index) {
+  AudioElement* element = Element(index);
+  if (!element) return;
+  const int channel = element->channel;
+  for (AudioElement& other : audios)
+    if (other.channel == channel) other.Stop();
+}
+
+}  // namespace peck
