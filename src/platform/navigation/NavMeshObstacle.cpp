@@ -1,0 +1,26 @@
+#include "platform/navigation/NavMeshObstacle.h"
+
+#include "platform/Registry.h"
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+#include "platform/navigation/Navigation.h"
+
+namespace peck {
+
+PECK_COMPONENT(NavMeshObstacle) {
+  RegisterEnum<NavMeshObstacleShape>("NavMeshObstacleShape",
+                                     {{"Box", NavMeshObstacleShape::Box}, {"Cylinder", NavMeshObstacleShape::Cylinder}});
+  type.Field("shape", &NavMeshObstacle::shape)
+      .Field("center", &NavMeshObstacle::center)
+      .Field("size", &NavMeshObstacle::size)
+      .Field("radius", &NavMeshObstacle::radius)
+      .Field("height", &NavMeshObstacle::height);
+}
+
+void NavMeshObstacle::OnActivate() { sceneObject().world().Service<Navigation>().AddObstacle(*this); }
+
+void NavMeshObstacle::OnDeactivate() {
+  if (Navigation* nav = sceneObject().world().FindService<Navigation>(); nav && registered_) nav->RemoveObstacle(*this);
+}
+
+}  // namespace peck

@@ -1,0 +1,246 @@
+#pragma once
+// Private to the physics service: the Bullet world and the records that tie colliders and bodies to it.
+// Only the physics sources include this header.
+
+#include <btBulletDynamicsCommon.h>
+
+#include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "platform/World.h"
+#include "platform/physics/CharacterController.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Collision.h"
+#include "platform/physics/RaycastHit.h"
+#include "platform/physics/Rigidbody.h"
+
+namespace peck::detail {
+
+inline btVector3 ToBt(Vector3 v) { return {v.x, v.y, v.z}; }
+inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
+inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
+inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
+inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
+
+/// Bits kept in btCollisionObject::m_userIndex, read by the pair filter and the event walk.
+enum ObjectBits : int {
+  kMoving = 1,      // dynamic or kinematic body, a trigger riding on one, or a controller
+  kDynamic = 2,     // a dynamic body's compound
+  kTrigger = 4,     // a trigger volume
+  kController = 8,  // a character controller's capsule
+  kBodyObject = 16, // user pointer is a BodyState (else a ColliderState)
+};
+
+struct BodyState;
+
+/// One registered collider (enabled, on an active object).
+struct ColliderState {
+  Collider* collider = nullptr;
+  CharacterController* controller = nullptr;  // when the collider is one
+  std::uint32_t serial = 0;                   // unique per registration; 0 marks a free slot
+  std::uint32_t slot = 0;
+  BodyState* body = nullptr;  // the body it is attached to, or nullptr (static or controller)
+
+  // Bullet side.
+  std::unique_ptr<btCollisionShape> shape;
+  std::unique_ptr<btCollisionShape> sweepShape;  // controllers: the capsule grown by the skin width
+  float sweepRadius = 0, sweepCylinder = 0;
+  std::vector<float> meshVertices;
+  std::vector<int> meshIndices;
+  std::unique_ptr<btTriangleIndexVertexArray> meshInterface;
+  std::unique_ptr<btTriangleInfoMap> triangleInfo;
+  std::unique_ptr<btCollisionObject> object;  // standalone objects: static, triggers, controllers
+  bool inWorld = false;
+  int childIndex = -1;          // position in the body's compound
+  btTransform relative;         // attached: frame relative to the body's centre-of-mass frame
+
+  // What the Bullet side was built from.
+  ColliderShape desc;
+  Vector3 scale{1, 1, 1};
+  Vector3 center{};
+  int layer = 0;
+  bool isTrigger = false;
+  std::uint32_t version = 0;
+  bool needsBuild = true;  // shape or object must be (re)made
+  bool buildable = false;  // the shape could be made (bad meshes stay out)
+  bool warnedBadMesh = false;
+
+  bool Solid() const { return !isTrigger; }
+  bool IsDynamicSide() const;
+};
+
+/// One registered body (enabled, on an active object).
+struct BodyState {
+  Rigidbody* rb = nullptr;
+  std::uint32_t serial = 0;
+  std::uint32_t slot = 0;
+  std::unique_ptr<btRigidBody> body;
+  std::unique_ptr<btCompoundShape> compound;
+  std::vector<ColliderState*> solids;    // solid colliders attached, by serial
+  std::vector<ColliderState*> children;  // the solids in the compound, in child order
+  std::vector<ColliderState*> triggers;  // triggers riding on the body (standalone objects)
+  bool inWorld = false;
+  bool dirty = true;  // compound, mass properties or kind must be rebuilt
+  bool kinematic = false;
+  bool wasActive = false;
+  float mass = 1, drag = 0, angularDrag = 0;
+  bool useGravity = true;
+  std::uint32_t version = 0;
+  btTransform comFrame = btTransform::getIdentity();  // object pose -> centre-of-mass frame
+  Vector3 lastVelocity{}, lastAngular{};               // as last exchanged with the fields
+  btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};   // before the step, for relative speeds
+  std::uint32_t group = 0, mask = 0;
+};
+
+/// A touching pair after a step. `a` has the lower serial.
+struct PairRecord {
+  std::uint64_t key = 0;
+  std::uint32_t slotA = 0, slotB = 0;
+  std::uint32_t serialA = 0, serialB = 0;
+  bool trigger = false;
+  bool enteredA = false, enteredB = false;  // each side has had its enter
+  int contactCount = 0;
+  std::array<ContactPoint, Collision::kMaxContacts> contacts{};  // normals point towards a
+  Vector3 relativeVelocity{};                                    // b's minus a's
+};
+
+/// One hit gathered by a query.
+struct QueryHit {
+  ColliderState* state = nullptr;
+  float fraction = 0;
+  Vector3 point{}, normal{};
+};
+
+class PairFilter;
+
+/// The simulation behind PhysicsWorld.
+class PhysicsImpl {
+ public:
+  explicit PhysicsImpl(World& world);
+  ~PhysicsImpl();
+
+  World& world() { return world_; }
+
+  // Registration (from the components' activation moments).
+  void AddCollider(Collider& collider);
+  void RemoveCollider(Collider& collider);
+  void AddBody(Rigidbody& rb);
+  void RemoveBody(Rigidbody& rb);
+
+  /// Brings Bullet up to date. `full`: also shape fields, body fields, forces and velocities (steps only).
+  void Sync(bool full);
+  void Step(float dt);
+
+  // Queries (see Physics.h); the result buffers belong to the caller.
+  bool RayNearest(Vector3 from, Vector3 to, std::uint32_t mask, bool triggers, RaycastHit& hit);
+  int RayAll(Vector3 from, Vector3 to, std::uint32_t mask, bool triggers, std::vector<RaycastHit>& out);
+  bool SphereNearest(Vector3 from, Vector3 to, float radius, std::uint32_t mask, bool triggers, RaycastHit& hit);
+  int SphereAll(Vector3 from, Vector3 to, float radius, std::uint32_t mask, bool triggers,
+                std::vector<RaycastHit>& out);
+  int Overlap(Vector3 center, float radius, std::uint32_t mask, bool triggers, std::vector<Collider*>& out);
+  void AppendStaticGeometry(std::vector<Vector3>& vertices, std::vector<int>& indices, std::uint32_t mask);
+
+  CollisionFlags MoveController(CharacterController& cc, Vector3 motion);
+
+  int ColliderCount() const { return colliderCount_; }
+  int BodyCount() const { return bodyCount_; }
+  int PairCount() const { return static_cast<int>(current_.size()); }
+  bool queriesHitTriggers = true;
+  std::vector<Collider*> checkScratch;  // CheckSphere's unused result list
+
+  ColliderState* Lookup(const btCollisionObject* object, int childIndex) const;
+  bool Accept(const ColliderState* c, std::uint32_t mask, bool triggers) const;
+  /// What a controller never collides with: itself, triggers, its own object's colliders and those below it.
+  bool IgnoredByController(const ColliderState& cc, const ColliderState& other) const;
+
+ private:
+  friend class PairFilter;
+
+  ColliderState& NewColliderState();
+  BodyState& NewBodyState();
+  BodyState* FindBody(const Collider& collider) const;
+  void Attach(ColliderState& c, BodyState* body);
+  void BuildShape(ColliderState& c);
+  void RemoveStandalone(ColliderState& c);
+  void AddStandalone(ColliderState& c);
+  void PlaceStandalone(ColliderState& c);
+  void RemoveBodyFromWorld(BodyState& b);
+  void RebuildBody(BodyState& b);
+  btTransform BodyFrame(const BodyState& b) const;
+  btTransform ColliderFrame(const ColliderState& c) const;
+  void UpdateRelative(ColliderState& c);
+  void PlaceRidingTriggers(BodyState& b);
+  void RecordVersions(BodyState& b);
+  void ApplyFieldsBeforeStep(BodyState& b, float dt);
+  void WriteBack(BodyState& b);
+  void CollectPairs();
+  void DeliverEvents();
+  void SendExitsOf(ColliderState& c);
+  bool Valid(std::uint32_t slot, std::uint32_t serial) const;
+  void Deliver(const PairRecord& pair, int kind);  // kind: 0 enter, 1 stay, 2 exit
+  void DeliverSide(Collider& self, Rigidbody* selfBody, Collider& other, Rigidbody* otherBody, const PairRecord& pair,
+                   bool selfIsA, int kind);
+  PairRecord* FindCurrent(std::uint64_t key);
+  void GatherStartOverlaps(Vector3 center, float radius, std::uint32_t mask, bool triggers);
+
+  // Controllers.
+  struct SweepResult {
+    bool hit = false;
+    float fraction = 1;
+    Vector3 point{}, normal{};
+    ColliderState* state = nullptr;
+  };
+  SweepResult SweepController(ColliderState& cc, Vector3 from, Vector3 to, std::uint32_t row);
+  Vector3 Depenetrate(ColliderState& cc, Vector3 center, std::uint32_t row);
+  bool SurfaceWalkable(ColliderState& cc, Vector3 from, Vector3 to, std::uint32_t row, float cosLimit);
+
+  World& world_;
+  std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
+  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<btDbvtBroadphase> broadphase_;
+  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+  std::unique_ptr<PairFilter> filter_;
+  btEmptyShape emptyShape_;
+  btSphereShape querySphere_{0.5f};
+  btCollisionObject queryObject_;
+
+  std::vector<std::unique_ptr<ColliderState>> colliders_;
+  std::vector<std::uint32_t> freeColliders_;
+  std::vector<std::unique_ptr<BodyState>> bodies_;
+  std::vector<std::uint32_t> freeBodies_;
+  std::uint32_t nextSerial_ = 1;
+  int colliderCount_ = 0, bodyCount_ = 0;
+  bool attachmentsDirty_ = false;
+  Vector3 gravity_{0, -9.81f, 0};
+  std::array<std::uint32_t, 32> layerMatrix_{};
+  std::vector<float> scratchVolumes_;
+  std::vector<btTransform> scratchFrames_;
+  float lastDt_ = 0.02f;
+
+  std::vector<PairRecord> current_;  // touching pairs after the last step, sorted by key
+  std::vector<PairRecord> next_;     // being gathered
+  struct Event {
+    std::uint64_t key;
+    int kind;  // 0 enter, 1 stay, 2 exit
+    PairRecord pair;
+    // Colliders are destroyed only at the end of a frame, so these outlive the delivery.
+    Collider* colliderA;
+    Collider* colliderB;
+    Rigidbody* bodyA;
+    Rigidbody* bodyB;
+  };
+  std::vector<Event> events_;
+  std::vector<PairRecord> exitScratch_;  // exits of removed colliders; nested removals append behind
+  bool stepping_ = false;
+
+  std::vector<QueryHit> queryHits_;
+  std::vector<ColliderState*> startOverlaps_;
+  std::vector<Vector3> startPoints_;
+};
+
+}  // namespace peck::detail
