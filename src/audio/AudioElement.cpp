@@ -107,7 +107,7 @@ void AudioElement::PlayPoly() {
   Ref<AudioSource> chosen;
   for (const Ref<AudioSource>& s : sources) {
     AudioSource* source = s.Get();
-    if (source && !source->isPlaying()) chosen = s;
+    if (source && !source->IsPlaying()) chosen = s;
   }
   if (!chosen) chosen = sources[static_cast<std::size_t>(Random::Range(0, static_cast<int>(sources.size())))];
   sourceOut = chosen;

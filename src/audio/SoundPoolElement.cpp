@@ -43,7 +43,7 @@ Task SoundPoolElement::FollowRoutine() {
     SceneObject* followed = target.Get();
     AudioSource* source = thisSource.Get();
     // A destroyed target ends the follow like a switched-off one; the sound plays on where it stands.
-    if (!followed || !followed->ActiveSelf() || !source || !source->isPlaying()) {
+    if (!followed || !followed->ActiveSelf() || !source || !source->IsPlaying()) {
       running = false;
       co_return;
     }

@@ -87,7 +87,7 @@ AudioSource* SoundPooler::PlaySound(int index, SceneObject* position, const Audi
   for (const PooledAudio& pooled : type.sources) {
     AudioSource* source = pooled.audio.Get();
     SoundPoolElement* element = pooled.spe.Get();
-    if (source && element && !source->isPlaying() && !element->busy) {
+    if (source && element && !source->IsPlaying() && !element->busy) {
       targetSource = pooled.audio;
       spe = pooled.spe;
     }

@@ -47,7 +47,7 @@ TEST_P(PolySourceChoice, TakesTheLastFreeSourceElseARandomOne) {
   ASSERT_NE(out, nullptr);
   if (GetParam().chosen >= 0) EXPECT_EQ(out, own.sources[static_cast<std::size_t>(GetParam().chosen)]);
   EXPECT_EQ(out->clip, &scene.clip);  // restarted with this sound's clip
-  EXPECT_TRUE(out->isPlaying());
+  EXPECT_TRUE(out->IsPlaying());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -82,9 +82,9 @@ TEST(SoundManager, WithoutPolyAlwaysTheFirstSourceRestarted) {
   EXPECT_EQ(own.element().sourceOut.Get(), own.sources[0]);
   own.set->Play(0, 0);  // the first plays already: cut off and started again
   EXPECT_EQ(own.element().sourceOut.Get(), own.sources[0]);
-  EXPECT_TRUE(own.sources[0]->isPlaying());
+  EXPECT_TRUE(own.sources[0]->IsPlaying());
   EXPECT_TRUE(own.sources[0]->loop);
-  EXPECT_FALSE(own.sources[1]->isPlaying());
+  EXPECT_FALSE(own.sources[1]->IsPlaying());
 }
 
 TEST(SoundManager, RandomClipDrawsEveryClipAboutEquallyAndOneClipAlways) {
@@ -192,7 +192,7 @@ struct ChannelSet {
   }
   bool Playing(int i) const {
     AudioSource* s = set->audios[static_cast<std::size_t>(i)].sourceOut.Get();
-    return s && s->isPlaying();
+    return s && s->IsPlaying();
   }
   SoundManager* set = nullptr;
 };
@@ -224,7 +224,7 @@ TEST(SoundManager, OverrideChannelStopsTheChannelBeforePlaying) {
   EXPECT_TRUE(c.Playing(2));
   EXPECT_TRUE(c.Playing(3));
   int playing = 0;
-  for (std::size_t i = 0; i < scene.EmitterCount(); ++i) playing += scene.Emitter(i)->isPlaying();
+  for (std::size_t i = 0; i < scene.EmitterCount(); ++i) playing += scene.Emitter(i)->IsPlaying();
   EXPECT_EQ(playing, 2);
 }
 
@@ -239,9 +239,9 @@ TEST(SoundManager, StoppingASoundLeavesAnotherSoundOnItsReusedEmitterAlone) {
   b->Play(0, 0);
   ASSERT_EQ(b->audios[0].sourceOut.Get(), emitter);
   a->Stop(0);
-  EXPECT_TRUE(emitter->isPlaying());
+  EXPECT_TRUE(emitter->IsPlaying());
   b->Stop(0);
-  EXPECT_FALSE(emitter->isPlaying());
+  EXPECT_FALSE(emitter->IsPlaying());
 }
 
 TEST(SoundManager, BadNumbersAndEmptyListsLogAndPlayNothing) {

@@ -23,7 +23,7 @@ TEST_P(SoundPoolerCull, PlaysUpToTheCutOffDistanceAndCullsBeyond) {
   EXPECT_EQ(e.sourceOut.Get() != nullptr, GetParam().plays);
   EXPECT_EQ(scene.Logged(LogLevel::Warning, "SOUND TOO FAR"), !GetParam().plays);
   int playing = 0;
-  for (std::size_t i = 0; i < scene.EmitterCount(); ++i) playing += scene.Emitter(i)->isPlaying();
+  for (std::size_t i = 0; i < scene.EmitterCount(); ++i) playing += scene.Emitter(i)->IsPlaying();
   EXPECT_EQ(playing, GetParam().plays ? 1 : 0);
 }
 
@@ -61,7 +61,7 @@ TEST(SoundPooler, TakesTheLastFreeEmitterAndSetsItUp) {
   SceneObject* spot = scene.At({1, 2, 3});
   AudioSource* played = scene.pooler->PlaySound(0, spot, &scene.clip, true, 0.5f, 1.5f, 4, false);
   ASSERT_EQ(played, scene.Emitter(2));
-  EXPECT_TRUE(played->isPlaying());
+  EXPECT_TRUE(played->IsPlaying());
   EXPECT_EQ(played->clip, &scene.clip);
   EXPECT_TRUE(played->loop);
   EXPECT_FLOAT_EQ(played->volume, 0.5f);
@@ -102,7 +102,7 @@ TEST(SoundPooler, GrowsATypeByOneWhenEveryEmitterIsTakenAndLogsTheGroup) {
   EXPECT_EQ(scene.pooler->emitters[0].count, 2);
   EXPECT_EQ(first, scene.Emitter(0));
   EXPECT_EQ(second, scene.Emitter(1));
-  EXPECT_TRUE(first->isPlaying() && second->isPlaying());
+  EXPECT_TRUE(first->IsPlaying() && second->IsPlaying());
   EXPECT_EQ(second->outputAudioMixerGroup, &scene.group);
 }
 
@@ -121,7 +121,7 @@ TEST(SoundPooler, BadTypeOrMissingPositionLogsAndPlaysNothing) {
   AudioTestScene scene(1);
   EXPECT_EQ(scene.pooler->PlaySound(3, scene.At({}), &scene.clip, false, 1, 1, 5, false), nullptr);
   EXPECT_EQ(scene.pooler->PlaySound(0, nullptr, &scene.clip, false, 1, 1, 5, false), nullptr);
-  EXPECT_FALSE(scene.Emitter(0)->isPlaying());
+  EXPECT_FALSE(scene.Emitter(0)->IsPlaying());
   EXPECT_TRUE(scene.Logged(LogLevel::Error, "SOUND: no emitter type 3"));
   EXPECT_TRUE(scene.Logged(LogLevel::Error, "SOUND: pooled sound has no position"));
 }
@@ -143,7 +143,7 @@ TEST(SoundPooler, FollowsItsTargetUntilTheTargetIsSwitchedOffThenPlaysOnWhereItS
   bird->transform().SetPosition({4, 0, 1});
   scene.world.Frame(AudioTestScene::kDt);
   EXPECT_FALSE(spe->running);
-  EXPECT_TRUE(s->isPlaying());
+  EXPECT_TRUE(s->IsPlaying());
   scene.world.Frame(AudioTestScene::kDt);
   EXPECT_EQ(s->transform().Position(), (Vector3{2, 0, 1}));
 }
@@ -159,8 +159,8 @@ TEST(SoundPooler, FollowEndsWhenTheTargetIsDestroyedOrTheSoundEnds) {
   scene.world.RunFor(1.0, 72);
   EXPECT_FALSE(a->sceneObject().GetComponent<SoundPoolElement>()->running);
   EXPECT_FALSE(b->sceneObject().GetComponent<SoundPoolElement>()->running);
-  EXPECT_TRUE(a->isPlaying());
-  EXPECT_FALSE(b->isPlaying());
+  EXPECT_TRUE(a->IsPlaying());
+  EXPECT_FALSE(b->IsPlaying());
 }
 
 TEST(SoundPooler, APlayWithoutFollowEndsTheEmittersEarlierFollow) {
@@ -187,7 +187,7 @@ TEST(SoundPooler, StopAllSilencesEveryEmitterAndEndsFollows) {
   scene.pooler->StopAll();
   for (std::size_t i = 0; i < 2; ++i) {
     AudioSource* s = scene.Emitter(i);
-    EXPECT_FALSE(s->isPlaying());
+    EXPECT_FALSE(s->IsPlaying());
     EXPECT_FALSE(s->loop);
     EXPECT_EQ(s->clip, nullptr);
     EXPECT_FLOAT_EQ(s->volume, 0);

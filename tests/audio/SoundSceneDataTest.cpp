@@ -20,16 +20,10 @@ class SoundSceneData : public ::testing::Test {
  protected:
   void SetUp() override {
     AssetLibrary& assets = AssetLibrary::Get();
-    AudioClip peck;
-    peck.name = "peck";
-    peck.length = 1;
-    assets.Add<AudioClip>("peck", peck);
-    assets.Add<AudioClip>("coo", peck);
-    for (const char* name : {"Effects", "Voices", "Impacts"}) {
-      AudioMixerGroup group;
-      group.name = name;
-      assets.Add<AudioMixerGroup>(name, group);
-    }
+    std::string error;
+    ASSERT_TRUE(assets.LoadFiles({std::string(PECK_CONTENT_DIR) + "/assets/mixer.yaml"}, error)) << error;
+    assets.Add<AudioClip>("peck", AudioClip("peck", 1));
+    assets.Add<AudioClip>("coo", AudioClip("coo", 1));
   }
   World world;
   SceneLoader loader{world, PECK_CONTENT_DIR};
