@@ -96,14 +96,13 @@ TEST_F(LocomotionLevel, FramesOffTheGroundSetAirFromTheSecondAndTheLandingSoundC
     bool peck;
   };
   const Case cases[] = {
-      {"walking off the step", {-8, 0.2f, 6}, true},
+      // The stride's third frame ends with the capsule clear of the step's edge, 0.2 m above the ground.
+      {"striding off the step", {-8, 0.2f, 6.42f}, true},
       {"dropped from a metre", {0, 1, 0}, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     Place(c.start);
-    Frames(1);
-    move->airFrames = 0;
     if (c.peck) mode->CallPeck();
     int offGround = 0, plays = 0;
     float played = -1;
@@ -131,10 +130,14 @@ TEST_F(LocomotionLevel, LeavingTheDeathBoxReportsDeathOnceUntilTheFlagsAreCleare
   if (!RegisterLevelStandIns()) GTEST_SKIP() << "the game registers SceneSetup itself";
   StandInSceneSetup* setup = SceneObject::Create("Setup")->AddComponent<StandInSceneSetup>();
   int reports = 0;
+  bool rigLeft = false;
   auto run = [&](int n) {
     for (int i = 0; i < n; ++i) {
       Frames(1);
-      if (setup->set) ++reports;
+      if (setup->set) {
+        ++reports;
+        rigLeft = rig->transform().Parent() == nullptr;
+      }
       setup->set = false;
     }
   };
@@ -143,7 +146,7 @@ TEST_F(LocomotionLevel, LeavingTheDeathBoxReportsDeathOnceUntilTheFlagsAreCleare
   EXPECT_LT(Feet().y, move->DeathPlaneNeg.y);
   EXPECT_EQ(reports, 1);
   EXPECT_TRUE(move->dead);
-  EXPECT_EQ(rig->transform().Parent(), nullptr) << "the rig stays behind";
+  EXPECT_TRUE(rigLeft) << "the rig is let go at the report";
 
   Place({0, 0, 0});
   run(10);

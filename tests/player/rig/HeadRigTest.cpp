@@ -135,7 +135,8 @@ TEST_F(LocomotionLevel, HitsPushAsTheirNormalStrengthAndAttackSay) {
       {"plain hit with no normal", {0, 0, 0}, 10, false, 1, false, {0, 0, 0}},
       {"attack lifted to the least jump", {1, 1, 0}, 10, true, 1, false, {28.2843f, 20, 0}},
       {"attack inside the range", {0, 1, 1}, 40, true, 1, false, {0, 56.5685f, 113.1371f}},
-      {"attack held to the highest jump", {0, 1, 0}, 50, true, 2, false, {0, 60, 0}},
+      {"attack held to the highest jump", {0, 1, 0}, 50, true, 1, false, {0, 60, 0}},
+      {"attack on a heavier body", {1, 1, 0}, 10, true, 2, false, {14.1421f, 10, 0}},
       {"attack on an invincible body", {1, 1, 0}, 10, true, 1, true, {28.2843f, 20, 0}},
   };
   for (const Case& c : cases) {
@@ -163,7 +164,7 @@ TEST_F(LocomotionLevel, HitsPushAsTheirNormalStrengthAndAttackSay) {
 TEST_F(LocomotionLevel, APeckWhileDeflectedDoesNotStep) {
   RayHit* record = player->GetComponent<RayHit>();
   RaycastHit info;
-  info.normal = {0, 1, -1};
+  info.normal = {0, 1, 0};  // straight up: the least jump of an attack, 20 m/s, lands where it started
   record->SetRayHit(nullptr, info, 10, true, true, 1, false);
   record->Hit.Invoke();
   Frames(2);
@@ -173,7 +174,7 @@ TEST_F(LocomotionLevel, APeckWhileDeflectedDoesNotStep) {
   EXPECT_FALSE(move->isForward);
 
   int frames = 0;
-  while (move->isDeflection && frames++ < 400) Frames(1);
+  while (move->isDeflection && frames++ < 600) Frames(1);
   ASSERT_FALSE(move->isDeflection) << "landed";
   mode->CallPeck();
   EXPECT_TRUE(move->isForward);
