@@ -43,18 +43,6 @@ bool AnimationClip::LoadAsset(AnimationClip& clip, const DataNode& node, LoadCon
   return true;
 }
 
-const std::string& AnimationClip::Name() const {
-  if (name.empty()) {
-    // Asset bodies do not carry their own key; look it up once and keep it.
-    AssetLibrary& library = AssetLibrary::Get();
-    for (std::string_view n : library.Names(kAssetKind))
-      if (library.FindRaw(kAssetKind, n) == this) {
-        const_cast<AnimationClip*>(this)->name = std::string(n);
-        break;
-      }
-  }
-  return name;
-}
 
 namespace {
 

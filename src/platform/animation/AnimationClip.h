@@ -32,7 +32,7 @@ class AnimationClip {
       : name(std::move(name)), length(length), loop(loop) {}
 
   /// The clip's name: as written, else the name it has in the asset library.
-  const std::string& Name() const;
+  const std::string& Name() const { return name; }
 
   std::string name;
   float length = 1;  ///< seconds at speed 1
@@ -40,6 +40,8 @@ class AnimationClip {
   std::vector<AnimationEvent> events;  ///< in increasing time
 
   static void Describe(RecordBuilder<AnimationClip>& b);
+
+ private:
 };
 
 /// Fires the events of `clip` that lie in the clip time span (from, to] on `target`'s components;

@@ -4,7 +4,7 @@
 #include "platform/World.h"
 #include "platform/animation/Animator.h"
 #include "platform/animation/ClipPlayer.h"
-#include "platform/animation/ComponentList.h"
+#include "platform/ComponentList.h"
 
 namespace peck {
 

@@ -183,8 +183,9 @@ void Animator::OnActivate() { sceneObject().world().Service<AnimationService>().
 
 void Animator::OnDeactivate() {
   if (auto* service = sceneObject().world().FindService<AnimationService>()) service->animators.Remove(this);
-  // A switched-off animator starts over, as pooled objects expect when they come back.
-  Rebind();
+  // A switched-off animator starts over, as pooled objects expect when they come back. The rebind waits for
+  // the next use: at teardown the controller may be gone already.
+  bound_ = nullptr;
 }
 
 }  // namespace peck

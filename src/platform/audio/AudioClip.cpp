@@ -44,18 +44,6 @@ bool AudioClip::LoadAsset(AudioClip& clip, const DataNode& node, LoadContext& c)
   return true;
 }
 
-const std::string& AudioClip::Name() const {
-  if (name.empty()) {
-    // Asset bodies do not carry their own key; look it up once and keep it.
-    AssetLibrary& library = AssetLibrary::Get();
-    for (std::string_view n : library.Names(kAssetKind))
-      if (library.FindRaw(kAssetKind, n) == this) {
-        const_cast<AudioClip*>(this)->name = std::string(n);
-        break;
-      }
-  }
-  return name;
-}
 
 const std::vector<float>& AudioClip::Samples() const {
   if (synthesised_) return samples_;

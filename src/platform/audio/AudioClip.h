@@ -25,7 +25,7 @@ class AudioClip {
       : name(std::move(name)), length(length), tone(tone), waveform(tone > 0 ? AudioWaveform::Sine : AudioWaveform::Silence) {}
 
   /// The clip's name: as written, else the name it has in the asset library.
-  const std::string& Name() const;
+  const std::string& Name() const { return name; }
   /// Mono samples in -1..1, `length` × `frequency` of them, made on the first call.
   const std::vector<float>& Samples() const;
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "platform/World.h"
-#include "platform/animation/ComponentList.h"
+#include "platform/ComponentList.h"
 #include "platform/audio/AudioBackend.h"
 #include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioSource.h"

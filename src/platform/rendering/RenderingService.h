@@ -3,7 +3,7 @@
 // particle effects. A viewer reads the renderers and this state; headless nothing is drawn.
 
 #include "platform/World.h"
-#include "platform/animation/ComponentList.h"
+#include "platform/ComponentList.h"
 #include "platform/rendering/Camera.h"
 #include "platform/rendering/ParticleEffect.h"
 #include "platform/rendering/ShaderProperties.h"

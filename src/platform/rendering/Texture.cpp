@@ -8,18 +8,6 @@ void Texture::Describe(RecordBuilder<Texture>& b) {
   b.Field("name", &Texture::name).Field("width", &Texture::width).Field("height", &Texture::height).Field("file", &Texture::file);
 }
 
-const std::string& Texture::Name() const {
-  if (name.empty()) {
-    // Asset bodies do not carry their own key; look it up once and keep it.
-    AssetLibrary& library = AssetLibrary::Get();
-    for (std::string_view n : library.Names(kAssetKind))
-      if (library.FindRaw(kAssetKind, n) == this) {
-        const_cast<Texture*>(this)->name = std::string(n);
-        break;
-      }
-  }
-  return name;
-}
 
 bool Texture::LoadAsset(Texture& texture, const DataNode& node, LoadContext& c) {
   if (node.IsNull()) return true;

@@ -15,7 +15,7 @@ class Texture {
   static bool LoadAsset(Texture& texture, const DataNode& node, LoadContext& context);
 
   /// The texture's name: as written, else the name it has in the asset library.
-  const std::string& Name() const;
+  const std::string& Name() const { return name; }
 
   std::string name;
   int width = 1;
@@ -23,6 +23,8 @@ class Texture {
   std::string file;  ///< image file, relative to the content folder ("" for none)
 
   static void Describe(RecordBuilder<Texture>& b);
+
+ private:
 };
 
 }  // namespace peck
