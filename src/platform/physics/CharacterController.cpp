@@ -57,7 +57,7 @@ namespace detail {
 namespace {
 
 // The grown capsule stops this far short of what it meets, so that the next sweep starts clear of it.
-constexpr float kBackoff = 0.004f;
+constexpr float kBackoff = 0.005f;
 constexpr int kIterations = 4;
 
 int ChildOf(const btCollisionWorld::LocalShapeInfo* info) { return info ? info->m_triangleIndex : -1; }
@@ -229,7 +229,9 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController& cc, Vector3 moti
     bool downHit = false;
     bool downWalkable = false;
     Vector3 downPoint{};
+    bool blockedHigh = false;  // the side pass met a wall above the step offset
   };
+  const float climbLimit = start.y - self->desc.height * 0.5f + cc.stepOffset;
   enum class Pass { Up, Side, Down };
 
   // Collide and slide: up to a few sweeps, each stopping short of what it meets and carrying the rest of
@@ -253,6 +255,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController& cc, Vector3 moti
       else at.flags |= CollisionSides;
       const bool walkable = Vector3::Dot(s.normal, up) >= cosLimit - 1e-4f;
       if (pass != Pass::Up && walkable) at.grounded = true;
+      if (pass == Pass::Side && !walkable && s.point.y > climbLimit + 1e-3f) at.blockedHigh = true;
       if (pass == Pass::Down && !at.downHit) {
         at.downHit = true;
         at.downWalkable = walkable;
@@ -275,7 +278,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController& cc, Vector3 moti
     }
   };
 
-  // Up by the step offset (when walking on the ground), across, then down again by as much plus any fall.
+  // Up by the step offset (when walking on the ground), across, then down again plus any fall.
   auto attempt = [&](bool step, Attempt& at) {
     hitCount = 0;
     at = Attempt{};
@@ -289,8 +292,15 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController& cc, Vector3 moti
       lifted = p.y - y0;
     }
     if (moving) slide(p, horizontal, Pass::Side, at);
-    const float down = std::max(-vertical, 0.0f) + std::min(lifted, stepUp);
-    if (down > 0) slide(p, -up * down, Pass::Down, at);
+    // Back down by the lift, and by as much again to follow a step down; when no ground is that close the
+    // extra part is given back, so that walking off a ledge only starts a fall.
+    const float snap = step ? stepUp : 0.0f;
+    const float down = std::max(-vertical, 0.0f) + std::min(lifted, stepUp) + snap;
+    if (down > 0) {
+      const Vector3 before = p;
+      slide(p, -up * down, Pass::Down, at);
+      if (!at.downHit && snap > 0) p = before - up * (down - snap);
+    }
     at.pos = p;
     return down > 0;
   };
@@ -298,17 +308,24 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController& cc, Vector3 moti
   Attempt at;
   const bool step = cc.grounded_ && moving && vertical <= 1e-6f && cc.stepOffset > 0;
   bool wentDown = attempt(step, at);
-  if (step && at.downHit && !at.downWalkable && at.pos.y > start.y + 1e-3f) {
-    // Came down on something steep after the lift: the edge of a step is fine (there is walkable ground
-    // just beyond the contact), a steep slope is not, and the move is made again without the lift.
-    const Vector3 ahead = at.downPoint + horizontal.Normalized() * 0.02f;
-    if (!SurfaceWalkable(*self, ahead + up * 0.05f, ahead - up * 0.05f, row, cosLimit)) wentDown = attempt(false, at);
-    else at.grounded = true;
+  bool again = false;
+  if (step && at.blockedHigh) {
+    // Too high to step onto: the lifted capsule would only catch the edge.
+    again = true;
+  } else if (step && at.downHit && !at.downWalkable) {
+    // Came down on something steep after the lift. Above the step offset it is a wall's edge; below, the
+    // edge of a step is fine (walkable ground just beyond the contact), a steep slope is not.
+    if (at.downPoint.y > climbLimit + 1e-3f) {
+      again = true;
+    } else if (at.pos.y > start.y + 1e-3f) {
+      const Vector3 ahead = at.downPoint + horizontal.Normalized() * 0.02f;
+      if (SurfaceWalkable(*self, ahead + up * 0.05f, ahead - up * 0.05f, row, cosLimit)) at.grounded = true;
+      else again = true;
+    }
   }
-  if (!at.downHit && !at.grounded && vertical <= 0) {
-    // No downward part, or one shorter than the gap that the last stop left above the ground: look just
-    // below for ground to report. (A capsule resting a backoff above the floor and pushed down by less
-    // than that is still standing on it.)
+  if (again) wentDown = attempt(false, at);
+  if (!wentDown && !at.grounded && vertical <= 0) {
+    // No downward part: look just below for ground to report.
     const SweepResult s = SweepController(*self, at.pos, at.pos - up * (2 * kBackoff + 0.01f), row);
     if (s.hit && Vector3::Dot(s.normal, up) >= cosLimit - 1e-4f) {
       at.grounded = true;

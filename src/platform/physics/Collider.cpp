@@ -101,7 +101,9 @@ Bounds Collider::bounds() const {
   Vector3 p;
   Quaternion q;
   Frame(p, q);
-  Bounds out{p, p};
+  struct {
+    Vector3 min, max;
+  } out{p, p};
   switch (d.kind) {
     case ColliderShape::Kind::Box: {
       const Vector3 ax = q * Vector3::Right(), ay = q * Vector3::Up(), az = q * Vector3::Forward();
@@ -123,13 +125,14 @@ Bounds Collider::bounds() const {
       bool first = true;
       for (const Vector3& v : *d.vertices) {
         const Vector3 w = p + q * Vector3::Scale(v, d.scale);
-        out = first ? Bounds{w, w} : Bounds{Vector3::Min(out.min, w), Vector3::Max(out.max, w)};
+        out.min = first ? w : Vector3::Min(out.min, w);
+        out.max = first ? w : Vector3::Max(out.max, w);
         first = false;
       }
       break;
     }
   }
-  return out;
+  return {(out.min + out.max) * 0.5f, (out.max - out.min) * 0.5f};
 }
 
 Vector3 Collider::ClosestPoint(Vector3 point) const {
@@ -304,11 +307,11 @@ void MeshCollider::Describe(ColliderShape& out, Vector3 s) const {
   out = ColliderShape{};
   out.kind = ColliderShape::Kind::Mesh;
   out.scale = s;
-  out.vertices = &vertices;
-  out.triangles = &triangles;
+  out.vertices = sharedMesh ? &sharedMesh->vertices : &vertices;
+  out.triangles = sharedMesh ? &sharedMesh->triangles : &triangles;
   out.meshRevision = revision_;
-  out.vertexCount = static_cast<std::uint32_t>(vertices.size());
-  out.indexCount = static_cast<std::uint32_t>(triangles.size());
+  out.vertexCount = static_cast<std::uint32_t>(out.vertices->size());
+  out.indexCount = static_cast<std::uint32_t>(out.triangles->size());
 }
 
 // ---- Registration ----
@@ -323,7 +326,10 @@ PECK_COMPONENT(CapsuleCollider) {
       .Field("direction", &CapsuleCollider::direction);
 }
 PECK_COMPONENT(MeshCollider) {
-  type.Base<Collider>().Field("vertices", &MeshCollider::vertices).Field("triangles", &MeshCollider::triangles);
+  type.Base<Collider>()
+      .Field("sharedMesh", &MeshCollider::sharedMesh)
+      .Field("vertices", &MeshCollider::vertices)
+      .Field("triangles", &MeshCollider::triangles);
 }
 
 }  // namespace peck

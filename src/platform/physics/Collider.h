@@ -6,6 +6,7 @@
 
 #include "platform/Component.h"
 #include "platform/Math.h"
+#include "platform/assets/Mesh.h"
 
 namespace peck {
 
@@ -14,19 +15,6 @@ namespace detail {
 struct ColliderState;
 class PhysicsImpl;
 }  // namespace detail
-
-/// An axis-aligned box in world space.
-struct Bounds {
-  Vector3 min{};
-  Vector3 max{};
-  Vector3 Center() const { return (min + max) * 0.5f; }
-  /// Half the size along each axis.
-  Vector3 Extents() const { return (max - min) * 0.5f; }
-  Vector3 Size() const { return max - min; }
-  bool Contains(Vector3 p) const {
-    return p.x >= min.x && p.y >= min.y && p.z >= min.z && p.x <= max.x && p.y <= max.y && p.z <= max.z;
-  }
-};
 
 /// The scaled shape of a collider in its own frame (see Collider::Frame), the one description that the
 /// simulation, the queries, bounds and triangle output are made from.
@@ -62,7 +50,7 @@ class Collider : public Component {
 
   /// The body this collider moves with, or nullptr when it is static (or switched off).
   Rigidbody* attachedRigidbody() const;
-  /// World-space bounding box of the shape.
+  /// World-space axis-aligned bounding box of the shape.
   Bounds bounds() const;
   /// The point of the shape nearest to `point` (the point itself when it lies inside). Meshes are
   /// treated as surfaces.

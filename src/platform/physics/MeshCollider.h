@@ -10,11 +10,14 @@ namespace peck {
 
 /// A triangle mesh, meant for static level geometry (it also works under kinematic bodies; under a
 /// dynamic body it collides as a concave surface and weighs as its bounding box). Both sides of each
-/// triangle collide. The triangles are the object's local `vertices`, scaled with the object and offset
-/// by `center`; `triangles` holds three vertex indices per triangle. A mesh with bad indices is refused
-/// with an error naming the object and stays out of the simulation.
+/// triangle collide. The triangles are those of `sharedMesh` when it is set, else the collider's own
+/// `vertices` and `triangles` (three vertex indices per triangle), in the object's local space, scaled with
+/// the object and offset by `center`. A mesh with bad indices is refused with an error naming the object
+/// and stays out of the simulation.
 class MeshCollider : public Collider {
  public:
+  /// The mesh asset to collide with; when empty, `vertices` and `triangles` are used.
+  const Mesh* sharedMesh = nullptr;
   /// Vertex positions in the object's local space, metres.
   std::vector<Vector3> vertices;
   /// Three indices into `vertices` per triangle.
@@ -22,7 +25,7 @@ class MeshCollider : public Collider {
 
   /// Replaces the mesh; the simulation picks the new one up at its next step or query.
   void SetMesh(std::vector<Vector3> newVertices, std::vector<int> newTriangles);
-  /// Call after editing `vertices` or `triangles` in place.
+  /// Call after editing `vertices` or `triangles` (or the shared mesh) in place.
   void MarkMeshChanged() { ++revision_; }
 
   void Describe(ColliderShape& out, Vector3 lossyScale) const override;

@@ -28,6 +28,7 @@ namespace {
 // separation jitters around zero do not flicker between exit and enter.
 constexpr float kTouchDistance = 0.005f;
 constexpr float kFriction = 0.6f;
+constexpr float kBoxMargin = 0.005f;
 
 // Spheres rolling over a mesh bump on the edges between its triangles; the mesh's edge information
 // corrects those contact normals. Bullet calls this only for objects flagged for it (meshes).
@@ -316,6 +317,8 @@ void PhysicsImpl::BuildShape(ColliderState& c) {
     case ColliderShape::Kind::Box:
       c.shape = std::make_unique<btBoxShape>(
           btVector3(std::max(d.halfExtents.x, kMin), std::max(d.halfExtents.y, kMin), std::max(d.halfExtents.z, kMin)));
+      // Bullet rounds a box's edges by its margin (4 cm by default); keep them nearly sharp for queries.
+      c.shape->setMargin(std::min(kBoxMargin, std::min({d.halfExtents.x, d.halfExtents.y, d.halfExtents.z}) * 0.5f));
       break;
     case ColliderShape::Kind::Sphere: c.shape = std::make_unique<btSphereShape>(std::max(d.radius, kMin)); break;
     case ColliderShape::Kind::Capsule: {

@@ -45,6 +45,7 @@ struct EventLog : Component {
 class PhysicsTest : public ::testing::Test {
  protected:
   PhysicsTest() { world.settings().gravity = {0, -9.81f, 0}; }
+  ~PhysicsTest() override = default;
 
   SceneObject* Object(const char* name, Vector3 position, int layer = 0, SceneObject* parent = nullptr) {
     SceneObject* o = SceneObject::Create(name, parent);
@@ -75,8 +76,8 @@ class PhysicsTest : public ::testing::Test {
     for (int i = 0; i < n; ++i) world.Frame(world.time().fixedDeltaTime);
   }
 
+  std::vector<std::string> log;  // before the world: tearing the world down still sends exits
   World world;
-  std::vector<std::string> log;
 };
 
 }  // namespace peck::test

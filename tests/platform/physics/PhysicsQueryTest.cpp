@@ -123,10 +123,10 @@ TEST_F(QueryTest, SphereCastCases) {
     EXPECT_EQ(found, c.expected[0] != 0);
     EXPECT_EQ(NameOf(hit), c.expected);
     if (found) {
-      EXPECT_NEAR(hit.distance, c.distance, 2e-3f);
+      EXPECT_NEAR(hit.distance, c.distance, 5e-3f);  // box edges are rounded by 5 mm
       EXPECT_LT(hit.normal.z, -0.5f);
       EXPECT_NEAR(hit.normal.Magnitude(), 1, 1e-3f);
-      EXPECT_NEAR(hit.point.z, c.pointZ, 2e-3f);
+      EXPECT_NEAR(hit.point.z, c.pointZ, 5e-3f);
     }
   }
 }
@@ -205,6 +205,14 @@ TEST_F(PhysicsTest, MeshColliderIsHitFromBothSidesAndBadMeshesStayOut) {
   ASSERT_TRUE(Physics::SphereCast({1, 5, 1}, 0.5f, {0, -1, 0}, hit, 10));
   EXPECT_NEAR(hit.distance, 4.5f, 2e-3f);
 
+  // A mesh asset instead of the collider's own lists.
+  const Mesh plane = Mesh::Plane({4, 4});
+  auto* shared = Object("Shelf", {10, 1, 0})->AddComponent<MeshCollider>();
+  shared->sharedMesh = &plane;
+  ASSERT_TRUE(Physics::Raycast({10.5f, 5, 0.5f}, {0, -1, 0}, hit));
+  EXPECT_NEAR(hit.distance, 4, 1e-3f);
+  EXPECT_EQ(hit.collider.Get(), shared);
+
   std::vector<std::string> errors;
   Debug::SetCapture([&](long, LogLevel level, std::string_view m) {
     if (level == LogLevel::Error) errors.emplace_back(m);
@@ -254,7 +262,7 @@ TEST_F(PhysicsTest, WorldTrianglesBoundsAndClosestPointsAgree) {
                     v2 = vertices[static_cast<std::size_t>(indices[i + 2])];
       for (Vector3 v : {v0, v1, v2}) {
         EXPECT_LT(Vector3::Distance(c.ClosestPoint(v), v), 1e-3f);  // on or in the shape
-        EXPECT_TRUE(Bounds({b.min - Vector3::One() * 1e-3f, b.max + Vector3::One() * 1e-3f}).Contains(v));
+        EXPECT_TRUE(Bounds({b.center, b.extents + Vector3::One() * 1e-3f}).Contains(v));
       }
       const Vector3 centroid = (v0 + v1 + v2) / 3.0f;
       EXPECT_GT(Vector3::Dot(Vector3::Cross(v1 - v0, v2 - v0), centroid - p), 0) << "triangle " << i / 3;
