@@ -89,6 +89,7 @@ TEST_F(LocomotionLevel, FramesOffTheGroundSetAirFromTheSecondAndTheLandingSoundC
   landing.valueMax = 1000;
   landing.volume = 500;
   landing.volumeRange = 1000;
+  controller->stepOffset = 0.1f;  // below the step's 0.2 m: the capsule does not follow it down
 
   struct Case {
     const char* name;
@@ -96,7 +97,8 @@ TEST_F(LocomotionLevel, FramesOffTheGroundSetAirFromTheSecondAndTheLandingSoundC
     bool peck;
   };
   const Case cases[] = {
-      // The stride's third frame ends with the capsule clear of the step's edge, 0.2 m above the ground.
+      // The stride's third frame ends with the capsule clear of the step's edge, 0.2 m above the ground,
+      // farther down than the capsule follows a step; the next frame's floor ray reaches the ground.
       {"striding off the step", {-8, 0.2f, 6.42f}, true},
       {"dropped from a metre", {0, 1, 0}, false},
   };
