@@ -297,6 +297,9 @@ Task PlayerMovement::Jump(Vector3 jumpstrenght) {
 }
 
 Task PlayerMovement::Turbo() {
+  // The rig rides along as during a step; otherwise the body would run away from the head and be pulled
+  // back to it once the dash is over. The momentum's end detaches it again.
+  ParentRig();
   float t = 0;
   while (true) {
     if (t >= turboTime || !turboActive) {

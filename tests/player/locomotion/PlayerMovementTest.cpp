@@ -38,6 +38,22 @@ TEST_F(LocomotionLevel, OnePeckAtNothingStepsAboutStepDistanceInAboutStepTimeThe
   EXPECT_NEAR(Feet().y, 0, 0.03f);
 }
 
+TEST_F(LocomotionLevel, TheTurboDashRunsTurboDistanceInTurboTimeAndTheHeadComesAlong) {
+  move->turboActive = true;
+  move->CallTurbo();
+  int frames = 0;
+  while (move->turboActive && frames < 200) {
+    Frames(1);
+    ++frames;
+  }
+  EXPECT_NEAR(frames * kDt, move->turboTime, 2 * kDt);
+  Frames(72);
+  const float perFrame = move->turboDistance / move->turboTime * kDt;
+  EXPECT_NEAR(Feet().z, move->turboDistance, perFrame + 0.05f) << "and stays there";
+  EXPECT_EQ(rig->transform().Parent(), nullptr);
+  EXPECT_NEAR(Head().Position().z, Feet().z, 0.01f);
+}
+
 TEST_F(LocomotionLevel, TheStepIsClimbed) {
   Place({-8, 0, 0});
   Frames(5);
