@@ -24,6 +24,21 @@ using State = PlayerMode::PlayerState;
 
 float Yaw(const Transform& t) { return Mathf::Repeat(t.EulerAngles().y + 180, 360) - 180; }
 
+TEST_F(LocomotionLevel, PlacingThePlayerBringsTheRigAlongAndALaterRigGivesWay) {
+  hub->ForcePosition({3, 0, 7}, Quaternion::Identity());
+  EXPECT_FALSE(rig->headInPosition);
+  EXPECT_EQ(rig->transform().Position(), Feet());
+  rig->TeleportCameraToPlayer();
+  EXPECT_TRUE(rig->headInPosition);
+
+  SceneObject* copy = SceneObject::Create("SecondRig");
+  copy->AddComponent<Camera6DOF>();
+  Frames(1);
+  EXPECT_EQ(Camera6DOF::Instance(), rig);
+  EXPECT_EQ(world.Find("SecondRig"), nullptr);
+  EXPECT_TRUE(rig->sceneObject().IsPersistent());
+}
+
 TEST_F(LocomotionLevel, SnapTurnsEveryTurnRateWhileHeldAndAtOnceAfterAReleaseToZero) {
   SnapTurn* snap = rig->GetComponent<SnapTurn>();
   ASSERT_NE(snap, nullptr);
