@@ -340,6 +340,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController& cc, Vector3 moti
   t.SetPosition(t.Position() + delta);
   PlaceStandalone(*self);
   self->version = t.Version();
+  watch_[self->slot].version = self->version;
   cc.grounded_ = at.grounded;
   cc.flags_ = static_cast<CollisionFlags>(at.flags);
   const float dt = world_.time().deltaTime;
