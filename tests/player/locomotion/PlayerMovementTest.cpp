@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "common/ExtensionMethods.h"
 #include "player/locomotion/LocomotionLevel.h"
 
@@ -192,6 +194,37 @@ TEST_F(LocomotionLevel, AGroundPushWithAShortSmoothTimeFadesWithoutTurningBack) 
     furthest = Mathf::Max(furthest, Feet().x);
   }
   EXPECT_NEAR(move->jumpForce.x, 0, 1e-4f);
+}
+
+// A fade rate so high that one frame's fraction passes 1 ends the slide at zero instead of reversing it.
+TEST_F(LocomotionLevel, ASlideFadingFasterThanAFrameStopsAtZero) {
+  move->slopeDecay = 3 / kDt;
+  move->slopeForce = {0, 0, -2};
+  Frames(1);
+  EXPECT_FALSE(move->isSliding);
+  EXPECT_EQ(move->slopeForce, Vector3::Zero());
+}
+
+TEST_F(LocomotionLevel, AHoverSourceLiftsTheBodyMoreTheCloserItIsAndOneWithoutReachGivesNoLift) {
+  SceneObject* source = SceneObject::Create("HoverSource");
+  source->transform().SetPosition({0, 3, 0});
+  move->CallHover(source, 5, 4);
+  move->isHover = true;
+  Frames(1);
+  EXPECT_TRUE(move->isAir);
+  EXPECT_NEAR(move->hoverForce.y, 5 * (1 - move->truedistance / 4), 1e-3f);
+  Frames(30);
+  EXPECT_GT(Feet().y, 0.3f) << "lifted";
+
+  move->CallHover(source, 5, 0);
+  Frames(1);
+  EXPECT_TRUE(std::isfinite(move->distance));
+  EXPECT_TRUE(std::isfinite(Feet().y));
+  EXPECT_NEAR(Mathf::Abs(move->hoverForce.y), 0, move->wobbleIntensity + 1e-4f) << "only the wobble";
+
+  SceneObject::Destroy(source);
+  Frames(2);
+  EXPECT_EQ(move->hoverForce, Vector3::Zero()) << "a destroyed source stops the lift";
 }
 
 }  // namespace
