@@ -7,6 +7,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "platform/assets/Assets.h"
 #include "platform/devices/HeadTrace.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
@@ -24,6 +25,7 @@ TEST(PeckSceneTest, TraceThrustsPeckTheTargetThroughSceneData) {
   World world;
   std::string error;
   ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error)) << error;
+  ASSERT_TRUE(AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) << error;  // the rig's clips
   ASSERT_TRUE(InstallHeadTrace(world, PECK_TEST_DATA_DIR "/traces/peck-forward.csv", 1.0f / 72, error)) << error;
   std::vector<std::pair<long, std::string>> logs;
   Debug::SetCapture([&](long frame, LogLevel, std::string_view m) { logs.emplace_back(frame, m); });

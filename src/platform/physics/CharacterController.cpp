@@ -324,8 +324,10 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController& cc, Vector3 moti
     }
   }
   if (again) wentDown = attempt(false, at);
-  if (!wentDown && !at.grounded && vertical <= 0) {
-    // No downward part: look just below for ground to report.
+  if (!at.downHit && !at.grounded && vertical <= 0) {
+    // No downward part, or one shorter than the gap that the last stop left above the ground: look just
+    // below for ground to report. (A capsule resting a backoff above the floor and pushed down by less
+    // than that is still standing on it.)
     const SweepResult s = SweepController(*self, at.pos, at.pos - up * (2 * kBackoff + 0.01f), row);
     if (s.hit && Vector3::Dot(s.normal, up) >= cosLimit - 1e-4f) {
       at.grounded = true;
@@ -338,6 +340,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController& cc, Vector3 moti
   t.SetPosition(t.Position() + delta);
   PlaceStandalone(*self);
   self->version = t.Version();
+  watch_[self->slot].version = self->version;
   cc.grounded_ = at.grounded;
   cc.flags_ = static_cast<CollisionFlags>(at.flags);
   const float dt = world_.time().deltaTime;

@@ -1,7 +1,9 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 
 #include "platform/Log.h"
@@ -11,7 +13,27 @@
 
 namespace peck {
 
-PhysicsWorld::PhysicsWorld(World& world) : impl_(std::make_unique<detail::PhysicsImpl>(world)) {}
+namespace {
+std::atomic<std::uint64_t> libraryAllocations{0};
+void* CountedAlloc(std::size_t size) {
+  libraryAllocations.fetch_add(1, std::memory_order_relaxed);
+  return std::malloc(size);
+}
+void CountedFree(void* p) { std::free(p); }
+// Bullet allocates with malloc behind its own aligned allocator; counting there lets benchmarks see it.
+// Blocks taken before the switch are freed by the same free(), so switching at any time is safe.
+void CountLibraryAllocations() {
+  static const bool installed = [] {
+    btAlignedAllocSetCustom(&CountedAlloc, &CountedFree);
+    return true;
+  }();
+  (void)installed;
+}
+}  // namespace
+
+std::uint64_t PhysicsWorld::LibraryAllocations() { return libraryAllocations.load(std::memory_order_relaxed); }
+
+PhysicsWorld::PhysicsWorld(World& world) : impl_((CountLibraryAllocations(), std::make_unique<detail::PhysicsImpl>(world))) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) { impl_->Step(fixedDeltaTime); }
@@ -95,7 +117,10 @@ PhysicsImpl::PhysicsImpl(World& world) : world_(world) {
   dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());
   // Static objects keep their boxes; the ones that move are refreshed where they are moved.
   dynamics_->setForceUpdateAllAabbs(false);
-  dynamics_->getDispatchInfo().m_deterministicOverlappingPairs = true;
+  // Pairs are processed in the pair cache's order, which depends only on the order objects were added
+  // (proxy ids, not addresses): the same scene built the same way steps the same. Bullet's sorted-pairs
+  // option would copy the pair list each step, one heap block per step.
+  dynamics_->getDispatchInfo().m_deterministicOverlappingPairs = false;
   gravity_ = world.settings().gravity;
   dynamics_->setGravity(ToBt(gravity_));
   layerMatrix_ = world.settings().layerCollision;
@@ -128,6 +153,7 @@ ColliderState& PhysicsImpl::NewColliderState() {
   } else {
     slot = static_cast<std::uint32_t>(colliders_.size());
     colliders_.push_back(std::make_unique<ColliderState>());
+    watch_.emplace_back();
   }
   ColliderState& c = *colliders_[slot];
   c.slot = slot;
@@ -176,7 +202,7 @@ void PhysicsImpl::Attach(ColliderState& c, BodyState* body) {
     list.insert(at, &c);
     body->dirty = true;
   }
-  c.needsBuild = true;
+  MarkForBuild(c);
 }
 
 void PhysicsImpl::AddCollider(Collider& collider) {
@@ -190,12 +216,13 @@ void PhysicsImpl::AddCollider(Collider& collider) {
   c.scale = collider.transform().LossyScale();
   c.version = collider.transform().Version();
   collider.Describe(c.desc, c.scale);
-  c.needsBuild = true;
+  MarkForBuild(c);
   c.buildable = false;
   c.warnedBadMesh = false;
   c.body = nullptr;
   c.childIndex = -1;
   collider.state_ = &c;
+  watch_[c.slot] = {&collider.transform(), &collider.sceneObject(), 0, 0, true};
   ++colliderCount_;
   if (!c.controller) Attach(c, FindBody(collider));
 }
@@ -227,6 +254,7 @@ void PhysicsImpl::RemoveCollider(Collider& collider) {
   c.triangleInfo.reset();
   c.meshVertices.clear();
   c.meshIndices.clear();
+  watch_[c.slot] = {};
   freeColliders_.push_back(c.slot);
   --colliderCount_;
   for (std::size_t i = start; i < end; ++i) {
@@ -270,12 +298,12 @@ void PhysicsImpl::RemoveBody(Rigidbody& rb) {
   // Its colliders become static, or join a body further up, at the next sync.
   for (ColliderState* c : b.solids) {
     c->body = nullptr;
-    c->needsBuild = true;
+    MarkForBuild(*c);
   }
   for (ColliderState* c : b.triggers) {
     RemoveStandalone(*c);
     c->body = nullptr;
-    c->needsBuild = true;
+    MarkForBuild(*c);
   }
   b.solids.clear();
   b.triggers.clear();
@@ -286,6 +314,11 @@ void PhysicsImpl::RemoveBody(Rigidbody& rb) {
   freeBodies_.push_back(b.slot);
   --bodyCount_;
   attachmentsDirty_ = true;
+}
+
+void PhysicsImpl::MarkForBuild(ColliderState& c) {
+  c.needsBuild = true;
+  if (c.slot < watch_.size()) watch_[c.slot].dirty = true;
 }
 
 bool PhysicsImpl::Valid(std::uint32_t slot, std::uint32_t serial) const {
@@ -306,6 +339,8 @@ ColliderState* PhysicsImpl::Lookup(const btCollisionObject* object, int childInd
 // ---- Bullet objects ----
 
 void PhysicsImpl::BuildShape(ColliderState& c) {
+  c.collider->Describe(c.desc, c.scale);  // fields may have changed since the collider was registered
+  c.center = c.collider->center;
   c.shape.reset();
   c.sweepShape.reset();
   c.meshInterface.reset();
@@ -640,8 +675,8 @@ void PhysicsImpl::PlaceRidingTriggers(BodyState& b) {
 
 void PhysicsImpl::RecordVersions(BodyState& b) {
   b.version = b.rb->transform().Version();
-  for (ColliderState* c : b.solids) c->version = c->collider->transform().Version();
-  for (ColliderState* c : b.triggers) c->version = c->collider->transform().Version();
+  for (ColliderState* c : b.solids) c->version = watch_[c->slot].version = c->collider->transform().Version();
+  for (ColliderState* c : b.triggers) c->version = watch_[c->slot].version = c->collider->transform().Version();
 }
 
 // ---- Keeping Bullet up to date ----
@@ -653,7 +688,7 @@ void PhysicsImpl::Sync(bool full) {
     for (auto& c : colliders_)
       if (c->serial) {
         RemoveStandalone(*c);
-        c->needsBuild = true;
+        MarkForBuild(*c);
       }
     for (auto& b : bodies_)
       if (b->serial) RemoveBodyFromWorld(*b);
@@ -665,23 +700,28 @@ void PhysicsImpl::Sync(bool full) {
   }
 
   // Colliders: layer, trigger flag, shape and pose.
-  for (auto& cp : colliders_) {
-    ColliderState& c = *cp;
-    if (!c.serial) continue;
+  for (std::size_t slot = 0; slot < colliders_.size(); ++slot) {
+    // Queries run often: between steps only colliders that moved, changed layer or wait for a build are
+    // looked at closely (from a compact list); edits of shape fields (size, radius, ...) and of the
+    // trigger flag of colliders that stay put reach the simulation at the next step.
+    Watch& w = watch_[slot];
+    if (!w.transform) continue;
+    if (!full && !w.dirty && w.version == w.transform->Version() && w.layer == w.object->Layer()) continue;
+    ColliderState& c = *colliders_[slot];
     Collider& col = *c.collider;
     const Transform& t = col.transform();
     const std::uint32_t version = t.Version();
     bool moved = version != c.version;
-    bool checkShape = true;  // field edits (size, radius, ...) are cheap to compare
     const int layer = col.sceneObject().Layer();
     const bool trigger = !c.controller && col.isTrigger;
+    bool checkShape = full || c.needsBuild;
     if (layer != c.layer || trigger != c.isTrigger) {
       BodyState* body = c.body;
       if (body) Attach(c, nullptr);  // re-filed as solid or trigger below
       c.layer = layer;
       c.isTrigger = trigger;
       RemoveStandalone(c);
-      c.needsBuild = true;
+      MarkForBuild(c);
       if (body) Attach(c, body);
     }
     if (moved) {
@@ -701,7 +741,7 @@ void PhysicsImpl::Sync(bool full) {
       col.Describe(d, c.scale);
       if (!(d == c.desc)) {
         c.desc = d;
-        c.needsBuild = true;
+        MarkForBuild(c);
         if (c.body) {
           if (c.Solid()) RemoveBodyFromWorld(*c.body);
           else RemoveStandalone(c);
@@ -727,6 +767,9 @@ void PhysicsImpl::Sync(bool full) {
         PlaceStandalone(c);
       }
     }
+    w.version = c.version;
+    w.layer = c.layer;
+    w.dirty = c.needsBuild;
   }
 
   // Bodies: kind and mass properties.
@@ -746,6 +789,7 @@ void PhysicsImpl::Sync(bool full) {
     RemoveStandalone(c);
     BuildShape(c);
     c.needsBuild = false;
+    watch_[c.slot].dirty = false;
     if (!c.body || !c.Solid()) AddStandalone(c);
   }
   for (auto& bp : bodies_)

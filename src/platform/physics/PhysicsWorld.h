@@ -1,6 +1,7 @@
 #pragma once
 // The physics service of a world: the simulation behind bodies, colliders, controllers and queries.
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/World.h"
@@ -37,6 +38,10 @@ class PhysicsWorld : public WorldService {
   int BodyCount() const;
   /// Touching pairs after the last step (triggers and contacts).
   int PairCount() const;
+
+  /// Heap blocks Bullet has taken since the first physics world was made (its own allocator bypasses
+  /// operator new, so allocation counters add this).
+  static std::uint64_t LibraryAllocations();
 
   detail::PhysicsImpl& impl() { return *impl_; }
 

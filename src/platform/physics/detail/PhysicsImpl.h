@@ -161,6 +161,7 @@ class PhysicsImpl {
   friend class PairFilter;
 
   ColliderState& NewColliderState();
+  void MarkForBuild(ColliderState& c);
   BodyState& NewBodyState();
   BodyState* FindBody(const Collider& collider) const;
   void Attach(ColliderState& c, BodyState* body);
@@ -210,6 +211,15 @@ class PhysicsImpl {
   btCollisionObject queryObject_;
 
   std::vector<std::unique_ptr<ColliderState>> colliders_;
+  // What a query's sync looks at for every collider, side by side with `colliders_` (same slots).
+  struct Watch {
+    const Transform* transform = nullptr;  // nullptr: free slot
+    const SceneObject* object = nullptr;
+    std::uint32_t version = 0;
+    int layer = 0;
+    bool dirty = true;
+  };
+  std::vector<Watch> watch_;
   std::vector<std::uint32_t> freeColliders_;
   std::vector<std::unique_ptr<BodyState>> bodies_;
   std::vector<std::uint32_t> freeBodies_;

@@ -1,0 +1,28 @@
+#pragma once
+// The wall guard: the view blacks out while the head is inside a wall.
+
+#include "platform/Component.h"
+#include "platform/Object.h"
+
+namespace peck {
+
+class PlayerMode;
+
+/// On a trigger volume around the head. When the head enters a collider on the layer "Walls" the view
+/// fades to black and the player is locked; when it has left every wall again the view fades back and the
+/// player is in the action game mode, whatever mode was current before.
+class HeadCollision : public Component {
+ public:
+  bool blackedOut = false;      ///< the view is blacked out by a wall
+  Ref<SceneObject> fade;        ///< carries the screen fader (UI_PlayerFader)
+  Ref<PlayerMode> playerMode;   ///< the action states
+
+  void OnTriggerEnter(Collider& other) override;
+  void OnTriggerExit(Collider& other) override;
+
+ private:
+  bool IsWall(const Collider& other) const;
+  int wallsInside_ = 0;  // wall colliders the head is inside now
+};
+
+}  // namespace peck
