@@ -45,7 +45,9 @@ TEST_P(PolySourceChoice, TakesTheLastFreeSourceElseARandomOne) {
   own.set->Play(0, 0);
   AudioSource* out = own.element().sourceOut.Get();
   ASSERT_NE(out, nullptr);
-  if (GetParam().chosen >= 0) EXPECT_EQ(out, own.sources[static_cast<std::size_t>(GetParam().chosen)]);
+  if (GetParam().chosen >= 0) {
+    EXPECT_EQ(out, own.sources[static_cast<std::size_t>(GetParam().chosen)]);
+  }
   EXPECT_EQ(out->clip, &scene.clip);  // restarted with this sound's clip
   EXPECT_TRUE(out->IsPlaying());
 }
