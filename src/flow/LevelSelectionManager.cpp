@@ -6,7 +6,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
-#include "player/NeighbourLink.h"
+#include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
 
 namespace peck {
@@ -30,13 +30,10 @@ void LevelSelectionManager::Level::Describe(RecordBuilder<Level>& record) {
 
 namespace {
 
-// The hub names the object that carries the body animations; they are reached there by their registered
-// name, as the hub itself reaches them. Skipped without a hub (a menu run on its own) or animations.
-constexpr NeighbourLink kAnimations{"PlayerAnimations"};
-
+// Skipped without a hub (a menu run on its own) or without body animations.
 void ShowPlayerBody() {
-  if (PlayerManager* hub = PlayerManager::Instance())
-    kAnimations.Call(hub->anim.Get(), "SetActive", HookArgument::Bool(true));
+  PlayerManager* hub = PlayerManager::Instance();
+  if (PlayerAnimations* anim = hub ? hub->anim.Get() : nullptr) anim->SetActive(true);
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 #pragma once
-// Reaching a neighbour component that the player knows only by its registered type name.
+// The bridge to the player's neighbours that are not built yet: reached by their registered type name.
 
 #include <string_view>
 #include <typeindex>
@@ -15,9 +15,11 @@ class ComponentType;
 class SceneObject;
 
 /// A link to the component of one registered type (named, not included) on an object that scene data
-/// names: the player's locomotion, body animations, display, sounds and pitch effects are reached this way,
-/// so they connect through scene data alone. Every use is skipped while the object, the component, the
-/// operation or the field is missing. Lookups compare names and allocate nothing.
+/// names. It is the bridge to neighbours whose types are not built yet (the head-locked display and its
+/// logos, the screen faders and the flash, the pitch effects, the scene set-up, moving platforms): they
+/// connect through scene data alone, and once such a type exists its users hold a typed reference and call
+/// it directly instead. Every use is skipped while the object, the component, the operation or the field is
+/// missing. Lookups compare names and allocate nothing.
 class NeighbourLink {
  public:
   /// `typeName` must outlive the link (a string literal).

@@ -11,6 +11,7 @@
 namespace peck {
 
 namespace {
+// The display is reached by its registered name.
 constexpr NeighbourLink kUI{"PlayerUI"};
 }
 
@@ -27,8 +28,7 @@ void OrientationManager::OnFrame() {
   pitchLock = pitch < pitchDown;
   PlayerManager* hub = playerManager.Get();
   PlayerMode* mode = hub ? hub->mode.Get() : nullptr;
-  SceneObject* moveOwner = hub ? hub->move.Get() : nullptr;
-  const PlayerMovement* move = moveOwner ? moveOwner->GetComponent<PlayerMovement>() : nullptr;
+  const PlayerMovement* move = hub ? hub->move.Get() : nullptr;
   const float hammerAngle = mode ? mode->hammerAngle : 140.0f;
   hammerFloor = pitch < hammerAngle;
   lookingFloorGrounded = hammerFloor && !(move && move->isAir);

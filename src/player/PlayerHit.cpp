@@ -14,8 +14,7 @@ namespace peck {
 void PlayerHit::CallHit() {
   const RayHit* r = rayHit.Get();
   PlayerManager* hub = playerManager.Get();
-  SceneObject* moveOwner = hub ? hub->move.Get() : nullptr;
-  PlayerMovement* m = moveOwner ? moveOwner->GetComponent<PlayerMovement>() : nullptr;
+  PlayerMovement* m = hub ? hub->move.Get() : nullptr;
   if (!r || !m) return;
 
   const Vector3 n = r->rayInfo.normal.Normalized() * r->rayStrenght;

@@ -2,27 +2,25 @@
 
 #include <cstdio>
 
+#include "audio/SoundManager.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "platform/physics/CharacterController.h"
+#include "player/Camera6DOF.h"
 #include "player/NeighbourLink.h"
+#include "player/PlayerAnimations.h"
 #include "player/PlayerMode.h"
+#include "player/PlayerMovement.h"
 #include "player/RayCaster.h"
 
 namespace peck {
 
 namespace {
-constexpr NeighbourLink kMovement{"PlayerMovement"};
+// The display and the scene set-up are reached by their registered names.
 constexpr NeighbourLink kUI{"PlayerUI"};
-constexpr NeighbourLink kCamera{"Camera6DOF"};
 constexpr NeighbourLink kSceneSetup{"SceneSetup"};
-constexpr NeighbourLink kController{"CharacterController"};
-
-// Locomotion flags cleared when the action mode starts.
-constexpr const char* kActionClearedFlags[] = {"dead",         "isHover",    "isPlatform",
-                                               "isJumping",    "isDeflection", "isSliding",
-                                               "isMomentum",   "isInvincible", "isForward"};
 }  // namespace
 
 PlayerManager* PlayerManager::Instance() { return InstanceOf<PlayerManager>(); }
@@ -42,18 +40,14 @@ void PlayerManager::OnFirstFrame() {
   // A later copy is destroyed at the end of this frame and must not lock the live player.
   if (!IsLive()) return;
   ModeUpdate(GameModes::Locked);
-  Component* camera = kCamera.Instance();
-  cameraFollow = camera ? &camera->sceneObject() : nullptr;
-}
-
-void PlayerManager::SetMoveFlag(const char* flag, bool value) {
-  if (bool* f = kMovement.Field<bool>(move.Get(), flag)) *f = value;
+  cameraFollow = Camera6DOF::Instance();
 }
 
 void PlayerManager::ModeUpdate(GameModes state) {
   gameMode = state;
   RayCaster* caster = ray.Get();
   PlayerMode* modes = mode.Get();
+  PlayerMovement* locomotion = move.Get();
   switch (state) {
     case GameModes::Selection:
       if (caster) {
@@ -62,7 +56,7 @@ void PlayerManager::ModeUpdate(GameModes state) {
       }
       if (modes) modes->UpdateState(PlayerMode::PlayerState::Selection, false);
       if (caster) caster->menuMode = true;
-      kMovement.Call(move.Get(), "StopMoving");
+      if (locomotion) locomotion->StopMoving();
       break;
     case GameModes::Action:
       if (caster) {
@@ -71,13 +65,13 @@ void PlayerManager::ModeUpdate(GameModes state) {
         caster->menuMode = false;
       }
       if (modes) modes->UpdateState(PlayerMode::PlayerState::Walk, false);
-      for (const char* flag : kActionClearedFlags) SetMoveFlag(flag, false);
-      SetMoveFlag("motionActive", true);
+      // The motion flags (death included) are cleared and motion applies again; the forces stay.
+      if (locomotion) locomotion->StartMoving();
       break;
     case GameModes::Locked:
       if (caster) caster->locked = true;
       if (modes) modes->UpdateState(PlayerMode::PlayerState::Locked, false);
-      kMovement.Call(move.Get(), "StopMoving");
+      if (locomotion) locomotion->StopMoving();
       break;
   }
 }
@@ -90,14 +84,14 @@ void PlayerManager::CallDeath() {
 }
 
 void PlayerManager::ForcePosition(Vector3 pos, Quaternion rot) {
-  Component* controller = kController.On(&sceneObject());
+  CharacterController* controller = GetComponent<CharacterController>();
   if (controller) controller->SetEnabled(false);
   char text[96];
   std::snprintf(text, sizeof text, "S C E N E = player Moved  (%.2f, %.2f, %.2f)", pos.x, pos.y, pos.z);
   Debug::Log(text);
   transform().SetPositionAndRotation(pos, rot);
   if (controller) controller->SetEnabled(true);
-  kCamera.Call(cameraFollow.Get(), "TeleportCameraToPlayer");
+  if (Camera6DOF* rig = cameraFollow.Get()) rig->TeleportCameraToPlayer();
 }
 
 PECK_COMPONENT(PlayerManager) {

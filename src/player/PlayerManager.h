@@ -7,14 +7,18 @@
 
 namespace peck {
 
+class Camera6DOF;
+class PlayerAnimations;
 class PlayerMode;
+class PlayerMovement;
 class RayCaster;
+class SoundManager;
 
 /// One instance for the whole run, on the player's root object (tag "player"). Every other subsystem
 /// reaches the player through Instance(). ModeUpdate switches the whole player between menu selection,
 /// action in a level and locked, configuring the aim ray, the action state and the locomotion.
-/// Locomotion, body animations, display, music, sounds, pitch effects and the camera rig are neighbours
-/// reached by their registered names on the objects these references name.
+/// The display, the music and the pitch effects are neighbours reached by their registered names on the
+/// objects these references name (see NeighbourLink); the other references are typed.
 class PlayerManager : public Component {
  public:
   /// Game modes.
@@ -27,15 +31,15 @@ class PlayerManager : public Component {
   float selectionRayLenght = 10;  ///< metres, aim sweep length in selection mode
   float actionRayLenght = 2;      ///< metres, aim sweep length in action mode
   Ref<PlayerMode> mode;           ///< action states
-  Ref<SceneObject> move;          ///< carries the locomotion (PlayerMovement)
+  Ref<PlayerMovement> move;       ///< locomotion
   Ref<RayCaster> ray;             ///< aim ray
-  Ref<SceneObject> anim;          ///< carries the body animations (PlayerAnimations)
+  Ref<PlayerAnimations> anim;     ///< body animations
   Ref<SceneObject> ui;            ///< carries the head-locked display (PlayerUI)
   Ref<SceneObject> music;         ///< carries the music player (PlayerMusic)
-  Ref<SceneObject> sound;         ///< carries the player's numbered sounds (SoundManager)
+  Ref<SoundManager> sound;        ///< the player's numbered sounds
   Ref<SceneObject> pitch;         ///< carries the audio pitch effects (PitchBend)
   GameModes gameMode = GameModes::Selection;  ///< current game mode (0 until first set)
-  Ref<SceneObject> cameraFollow;  ///< carries the camera rig (Camera6DOF), taken from its Instance on first frame
+  Ref<Camera6DOF> cameraFollow;   ///< the camera rig, taken from Camera6DOF::Instance() on first frame
 
   /// Switches the game mode: aim ray, action state and locomotion flags.
   void ModeUpdate(GameModes state);
@@ -49,7 +53,6 @@ class PlayerManager : public Component {
 
  private:
   bool IsLive() const;
-  void SetMoveFlag(const char* flag, bool value);
 };
 
 }  // namespace peck

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/SoundManager.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
@@ -9,19 +10,18 @@
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
 #include "player/NeighbourLink.h"
+#include "player/OrientationManager.h"
+#include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
+#include "player/PlayerMovement.h"
 #include "player/RayCaster.h"
 #include "player/RayHit.h"
 
 namespace peck {
 
 namespace {
-// Neighbours reached by their registered names (locomotion, body, display, sounds, pitch).
-constexpr NeighbourLink kMovement{"PlayerMovement"};
-constexpr NeighbourLink kAnimations{"PlayerAnimations"};
-constexpr NeighbourLink kOrientation{"OrientationManager"};
+// The display and the pitch effects are reached by their registered names.
 constexpr NeighbourLink kUI{"PlayerUI"};
-constexpr NeighbourLink kSound{"SoundManager"};
 constexpr NeighbourLink kPitch{"PitchBend"};
 
 constexpr int kTurboSound = 7;
@@ -69,20 +69,21 @@ RayHit* PlayerMode::FocusRayHit() const {
 
 void PlayerMode::WalkAction() {
   PlayerManager* hub = PlayerManager::Instance();
-  if (hub) kAnimations.Call(Get(hub->anim), "CallWalk");
-  SceneObject* move = hub ? Get(hub->move) : nullptr;
+  if (PlayerAnimations* anim = hub ? hub->anim.Get() : nullptr) anim->CallWalk();
   RayCaster* caster = rayCaster.Get();
   if (caster && caster->hasTarget) {
     if (RayHit* target = FocusRayHit()) Hit(*target, true, normalDamage, true, true);
-    kMovement.Call(move, "CallInvincibleFlash");
+    if (PlayerMovement* move = hub ? hub->move.Get() : nullptr) move->CallInvincibleFlash();
     return;
   }
-  const bool* pitchLock = kOrientation.Field<bool>(Get(orient), "pitchLock");
-  if (!(pitchLock && *pitchLock)) kMovement.Call(move, "CallMoveForward");
+  const OrientationManager* lock = orient.Get();
+  if (lock && lock->pitchLock) return;
+  if (PlayerMovement* move = hub ? hub->move.Get() : nullptr) move->CallMoveForward();
 }
 
 void PlayerMode::SelectionAction() {
-  if (PlayerManager* hub = PlayerManager::Instance()) kAnimations.Call(Get(hub->anim), "CallWalk");
+  PlayerManager* hub = PlayerManager::Instance();
+  if (PlayerAnimations* anim = hub ? hub->anim.Get() : nullptr) anim->CallWalk();
   if (RayHit* target = FocusRayHit()) Hit(*target, true, normalDamage, true, true);
 }
 
@@ -101,9 +102,14 @@ void PlayerMode::SetPowerUpLogo(const char* logoField, bool active) {
     NeighbourLink::CallOn(logo, "SetState", HookArgument::Bool(active));
 }
 
-void PlayerMode::SetMoveFlag(const char* flag, bool value) {
+PlayerMovement* PlayerMode::Movement() const {
   PlayerManager* hub = playerManager.Get();
-  if (bool* f = hub ? kMovement.Field<bool>(Get(hub->move), flag) : nullptr) *f = value;
+  return hub ? hub->move.Get() : nullptr;
+}
+
+void PlayerMode::PlaySound(int index) const {
+  PlayerManager* hub = playerManager.Get();
+  if (SoundManager* sound = hub ? hub->sound.Get() : nullptr) sound->Play(index, 0);
 }
 
 void PlayerMode::UpdateState(PlayerState s, bool force) {
@@ -118,7 +124,7 @@ void PlayerMode::UpdateState(PlayerState s, bool force) {
     kick = false;
   }
   if (punch) {
-    SetMoveFlag("turboActive", false);
+    if (PlayerMovement* move = Movement()) move->turboActive = false;
     SetPowerUpLogo("punchLogo", false);
     punch = false;
     if (turboOn) {
@@ -141,15 +147,17 @@ void PlayerMode::UpdateState(PlayerState s, bool force) {
 Task PlayerMode::TurboLoop() {
   // Neighbours are looked up again after every wait: any of them may be gone by then.
   turboOn = true;
-  SetMoveFlag("turboActive", true);
-  if (PlayerManager* hub = playerManager.Get()) {
-    kSound.Call(Get(hub->sound), "PlaySimple", HookArgument::Int(kTurboSound));
-    kMovement.Call(Get(hub->move), "CallTurbo");
+  if (PlayerMovement* move = Movement()) move->turboActive = true;
+  PlaySound(kTurboSound);
+  if (PlayerMovement* move = Movement()) {
+    move->CallTurbo();
+    move->isInvincible = true;
   }
-  SetMoveFlag("isInvincible", true);
   if (PlayerManager* hub = playerManager.Get()) kUI.Call(Get(hub->ui), "StartAnimeSpeed");
   float t = 0;
-  while (t < TurboTime()) {
+  while (true) {
+    PlayerMovement* move = Movement();
+    if (!move || t >= move->turboTime) break;
     if (RayCaster* caster = rayCaster.Get()) {
       caster->AreaCast();
       // A hit's reaction may run another area sweep; walk a copy of this sweep's list.
@@ -162,15 +170,9 @@ Task PlayerMode::TurboLoop() {
     t += Time::DeltaTime();
   }
   if (PlayerManager* hub = playerManager.Get()) kUI.Call(Get(hub->ui), "StopAnimeSpeed");
-  SetMoveFlag("isInvincible", false);
+  if (PlayerMovement* move = Movement()) move->isInvincible = false;
   turboOn = false;
   UpdateState(PlayerState::Walk, false);
-}
-
-float PlayerMode::TurboTime() const {
-  PlayerManager* hub = playerManager.Get();
-  const float* turboTime = hub ? kMovement.Field<float>(Get(hub->move), "turboTime") : nullptr;
-  return turboTime ? *turboTime : 0;
 }
 
 Task PlayerMode::HammerAction() {
@@ -193,8 +195,7 @@ Task PlayerMode::HammerAction() {
     rayHit->SetRayHit(&sceneObject(), info, strength, false, true, powerDamage, false);
     rayHit->Hit.Invoke();
   }
-  if (PlayerManager* hub = playerManager.Get())
-    kSound.Call(Get(hub->sound), "PlaySimple", HookArgument::Int(kHammerSound));
+  PlaySound(kHammerSound);
   co_await NextFrame{};
   UpdateState(PlayerState::Walk, false);
 }

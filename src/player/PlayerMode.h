@@ -12,7 +12,9 @@
 namespace peck {
 
 class Collider;
+class OrientationManager;
 class PlayerManager;
+class PlayerMovement;
 class RayCaster;
 class RayHit;
 
@@ -29,7 +31,7 @@ class PlayerMode : public Component {
   PlayerState state = PlayerState::Walk;  ///< current action state
   Ref<RayCaster> rayCaster;               ///< the aim ray
   Ref<PlayerManager> playerManager;       ///< the hub
-  Ref<SceneObject> orient;                ///< carries the head-pitch lock (OrientationManager)
+  Ref<OrientationManager> orient;         ///< the head-pitch lock
   Ref<SceneObject> hammerWave;            ///< the hammer's visual wave, switched on at each blow
   float playerStrenght = 10;              ///< strength of every player hit
   int normalDamage = 1;                   ///< damage of a peck
@@ -63,9 +65,9 @@ class PlayerMode : public Component {
   Task TurboLoop();
   Task HammerAction();
   Task SlowMo();
-  float TurboTime() const;
+  PlayerMovement* Movement() const;
+  void PlaySound(int index) const;
   void SetPowerUpLogo(const char* logoField, bool active);
-  void SetMoveFlag(const char* flag, bool value);
 
   std::vector<Collider*> hammerHits_;
   std::vector<Ref<SceneObject>> turboTargets_;

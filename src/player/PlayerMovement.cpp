@@ -258,8 +258,7 @@ void PlayerMovement::CallJump(Vector3 jumpstrenght, bool isdeflection) {
   Component* display = hub ? kUI.On(hub->ui.Get()) : nullptr;
   if (auto* flash = dynamic_cast<Component*>(NeighbourLink::ReferenceOf(display, "flash")))
     NeighbourLink::CallOn(flash, "CallFlash");
-  if (PlayerAnimations* anim = hub && hub->anim.Get() ? hub->anim->GetComponent<PlayerAnimations>() : nullptr)
-    anim->CallHit();
+  if (PlayerAnimations* anim = hub ? hub->anim.Get() : nullptr) anim->CallHit();
 }
 
 void PlayerMovement::CallTurbo() { StartRoutine(Turbo()); }
@@ -330,14 +329,12 @@ int PlayerMovement::ActionState() const {
 
 void PlayerMovement::PlaySound(int index, float value) const {
   PlayerManager* hub = playerManager.Get();
-  SceneObject* owner = hub ? hub->sound.Get() : nullptr;
-  if (SoundManager* sound = owner ? owner->GetComponent<SoundManager>() : nullptr) sound->Play(index, value);
+  if (SoundManager* sound = hub ? hub->sound.Get() : nullptr) sound->Play(index, value);
 }
 
 void PlayerMovement::SetFly(bool set) const {
   PlayerManager* hub = playerManager.Get();
-  SceneObject* owner = hub ? hub->anim.Get() : nullptr;
-  if (PlayerAnimations* anim = owner ? owner->GetComponent<PlayerAnimations>() : nullptr) anim->SetFly(set);
+  if (PlayerAnimations* anim = hub ? hub->anim.Get() : nullptr) anim->SetFly(set);
 }
 
 void PlayerMovement::ParentRig() const {

@@ -5,12 +5,18 @@
 #include <string>
 #include <vector>
 
+#include "audio/SoundManager.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/physics/SphereCollider.h"
+#include "player/OrientationManager.h"
+#include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
+#include "player/PlayerMovement.h"
 #include "player/PlayerStandIns.h"
 #include "player/RayCaster.h"
 #include "player/RayHit.h"
@@ -25,66 +31,94 @@ using Modes = PlayerManager::GameModes;
 constexpr int kPlay = 8;
 constexpr float kDt = 1.0f / 64;
 
-// The player's root with hub and action modes, a head with the aim ray looking along +z, and the
-// neighbours as stand-ins. Targets record each delivered hit as "<name>" in `hits`.
+// The player's root with hub, action modes and locomotion (no capsule: the body stays where it is put), a
+// head with the aim ray looking along +z, the body animations with the pitch lock, and the player's sounds;
+// the display and the pitch effects are stand-ins. Targets record each delivered hit as "<name>" in `hits`.
 struct PlayerFixture : ::testing::Test {
   World world;
+  AnimatorController walkController;
+  AudioClip clip{"tick", 0.5f};
   SceneObject* root = nullptr;
   PlayerManager* hub = nullptr;
   PlayerMode* modes = nullptr;
   RayCaster* caster = nullptr;
-  StandInMovement* move = nullptr;
-  StandInAnimations* anim = nullptr;
-  StandInOrientation* orient = nullptr;
+  PlayerMovement* move = nullptr;
+  Animator* bodyAnimator = nullptr;
+  OrientationManager* orient = nullptr;
+  SoundManager* sound = nullptr;
   StandInUI* ui = nullptr;
   StandInLogo* punchLogo = nullptr;
   StandInLogo* kickLogo = nullptr;
-  StandInSound* sound = nullptr;
   StandInPitch* pitch = nullptr;
   std::vector<std::string> hits;
   std::vector<std::string> logs;
 
   void SetUp() override {
-    if (!RegisterStandIns()) GTEST_SKIP() << "the game's own neighbours are registered; these tests watch stand-ins";
+    ASSERT_EQ(RegisterStandIns(), "") << "the game registers these itself: watch the real types instead";
     Debug::SetCapture([this](long, LogLevel, std::string_view m) { logs.emplace_back(m); });
+    walkController.parameters.push_back({"walk", AnimatorControllerParameterType::Trigger});
+    walkController.parameters.push_back({"fly", AnimatorControllerParameterType::Bool});
+    walkController.states.push_back({"Idle"});
     world.BeginConstruction();
     root = SceneObject::Create("Player");
     root->SetTag("player");
     hub = root->AddComponent<PlayerManager>();
     modes = root->AddComponent<PlayerMode>();
-    move = root->AddComponent<StandInMovement>();
+    move = root->AddComponent<PlayerMovement>();
     SceneObject* head = SceneObject::Create("Head", root);
     head->transform().SetLocalPosition({0, 1, 0});
     caster = head->AddComponent<RayCaster>();
     caster->isHighlight = true;
     caster->playMask = LayerMask::Of({kPlay});
     caster->castRadius = 0.2f;
+    move->playerManager = hub;
+    move->cameraObject = head;
+    move->turboDistance = 1;
+    move->turboTime = 0.25f;
+    move->DeathPlaneNeg = {-1000, -1000, -1000};
+    move->DeathPlanePos = {1000, 1000, 1000};
+    move->hitNormal = Vector3::Up();  // flat ground, outside the sliding range
+    move->slideMin = 25;
+    move->slideMax = 50;
     SceneObject* body = SceneObject::Create("Body", root);
-    anim = body->AddComponent<StandInAnimations>();
-    orient = body->AddComponent<StandInOrientation>();
+    PlayerAnimations* anim = body->AddComponent<PlayerAnimations>();
+    bodyAnimator = SceneObject::Create("Pigeon", body)->AddComponent<Animator>();
+    bodyAnimator->controller = &walkController;
+    anim->body = bodyAnimator;
+    orient = body->AddComponent<OrientationManager>();  // without a camera it keeps the lock it is given
+    SceneObject* sounds = SceneObject::Create("Sounds", root);
+    AudioSource* source = sounds->AddComponent<AudioSource>();
+    source->playOnAwake = false;
+    sound = sounds->AddComponent<SoundManager>();
+    sound->audios.resize(10);
+    for (AudioElement& e : sound->audios) {
+      e.sources = {source};
+      e.clips = {&clip};
+    }
     SceneObject* hud = SceneObject::Create("HUD", root);
     ui = hud->AddComponent<StandInUI>();
     punchLogo = SceneObject::Create("Punch", hud)->AddComponent<StandInLogo>();
     kickLogo = SceneObject::Create("Kick", hud)->AddComponent<StandInLogo>();
     ui->punchLogo = punchLogo;
     ui->kickLogo = kickLogo;
-    sound = hud->AddComponent<StandInSound>();
     pitch = hud->AddComponent<StandInPitch>();
     hub->mode = modes;
     hub->ray = caster;
-    hub->move = root;
-    hub->anim = body;
+    hub->move = move;
+    hub->anim = anim;
     hub->ui = hud;
-    hub->sound = hud;
+    hub->sound = sound;
     hub->pitch = hud;
     modes->rayCaster = caster;
     modes->playerManager = hub;
-    modes->orient = body;
+    modes->orient = orient;
     modes->slowmoTime = 0.25f;
     modes->hammerRadius = 4;
     modes->hitMask = LayerMask::Of({kPlay});
     modes->hammerDecay = ValueCurve::Linear(0, 1, 1, 0);
     world.EndConstruction();
+    move->motionActive = true;
+    move->forwardForce = {1, 0, 0};
     Frame();  // the hub's first frame locks the player
   }
   void TearDown() override { Debug::SetCapture({}); }
@@ -105,30 +139,55 @@ struct PlayerFixture : ::testing::Test {
     modes->CallPeck();
     if (hard) modes->CallPeckHard();
   }
+  // Whether the walk animation was asked for since the last call.
+  bool Walked() {
+    const bool walked = bodyAnimator->IsTriggerSet("walk");
+    bodyAnimator->ResetTrigger("walk");
+    return walked;
+  }
+  // The numbers of the player's sounds played since the last call, as "7,8,".
+  std::string Played() {
+    std::string played;
+    for (std::size_t i = 0; i < sound->audios.size(); ++i) {
+      if (sound->audios[i].sourceOut) played += std::to_string(i) + ",";
+      sound->audios[i].sourceOut.Reset();
+    }
+    return played;
+  }
+  // Whether StopMoving ran since the last call: motion off and the forces zeroed.
+  bool Stopped() {
+    const bool stopped = !move->motionActive && move->forwardForce == Vector3::Zero();
+    move->motionActive = true;
+    move->forwardForce = {1, 0, 0};
+    return stopped;
+  }
 };
 
 TEST_F(PlayerFixture, GameModeSwitchConfiguresRayStateAndLocomotion) {
   EXPECT_EQ(hub->gameMode, Modes::Locked);
   EXPECT_TRUE(caster->locked);
   EXPECT_EQ(modes->state, State::Locked);
-  EXPECT_EQ(move->stops, 1);
+  EXPECT_TRUE(Stopped());
 
   hub->ModeUpdate(Modes::Selection);
   EXPECT_FALSE(caster->locked);
   EXPECT_FLOAT_EQ(caster->maxLenght, 10);
   EXPECT_TRUE(caster->menuMode);
   EXPECT_EQ(modes->state, State::Selection);
-  EXPECT_EQ(move->stops, 2);
+  EXPECT_TRUE(Stopped());
 
+  move->motionActive = false;
+  move->dead = move->isHover = move->isPlatform = move->isJumping = move->isDeflection = move->isSliding =
+      move->isMomentum = move->isInvincible = move->isForward = true;
   hub->ModeUpdate(Modes::Action);
   EXPECT_FALSE(caster->locked);
   EXPECT_FLOAT_EQ(caster->maxLenght, 2);
   EXPECT_FALSE(caster->menuMode);
   EXPECT_EQ(modes->state, State::Walk);
-  EXPECT_EQ(move->stops, 2);  // no StopMoving in action
   EXPECT_FALSE(move->dead || move->isHover || move->isPlatform || move->isJumping || move->isDeflection ||
                move->isSliding || move->isMomentum || move->isInvincible || move->isForward);
   EXPECT_TRUE(move->motionActive);
+  EXPECT_EQ(move->forwardForce, Vector3(1, 0, 0)) << "no StopMoving in action: the forces stay";
 }
 
 TEST_F(PlayerFixture, ReapplyingTheCurrentModeLeavesRunningRoutinesAlone) {
@@ -164,16 +223,16 @@ TEST_F(PlayerFixture, PeckTableByActionState) {
   caster->locked = true;  // keep the last sweep's result for every case
   for (const Case& c : cases) {
     hits.clear();
-    const int turbos = move->turbos;
     modes->UpdateState(c.state, true);
     modes->hammerReady = c.hammerReady;
+    move->forwardForce = Vector3::Zero();
+    Played();
     Peck(c.hard);
     SCOPED_TRACE(static_cast<int>(c.state));
     EXPECT_EQ(static_cast<int>(hits.size()), c.hitsOnFocus);
-    EXPECT_EQ(move->turbos - turbos, c.turboStarted ? 1 : 0);
+    EXPECT_EQ(move->forwardForce.z > 0, c.turboStarted) << "the locomotion's dash started";
     EXPECT_EQ(modes->turboOn, c.turboStarted);
-    EXPECT_EQ(sound->played.find("8,") != std::string::npos, c.hammerStruck);
-    sound->played.clear();
+    EXPECT_EQ(Played().find("8,") != std::string::npos, c.hammerStruck);
   }
 }
 
@@ -190,18 +249,22 @@ TEST_F(PlayerFixture, WalkingPeckFillsTheRecordAndFlashesOrSteps) {
   EXPECT_FLOAT_EQ(target->rayStrenght, 10);
   EXPECT_TRUE(target->isAttack && target->force && target->isPick);
   EXPECT_EQ(target->damage, 1);
-  EXPECT_EQ(anim->walks, 1);
-  EXPECT_EQ(move->flashes, 1);
-  EXPECT_EQ(move->steps, 0);
+  EXPECT_TRUE(Walked());
+  EXPECT_TRUE(move->isInvincible) << "the flash";
+  EXPECT_FALSE(move->isForward);
 
   target->sceneObject().SetActive(false);
   Frame();
   Peck();
-  EXPECT_EQ(move->steps, 1);  // nothing in reach: one step
+  EXPECT_TRUE(move->isForward) << "nothing in reach: one step";
+  EXPECT_GT(move->forwardForce.z, 0);
+  EXPECT_TRUE(Walked());
+  move->isForward = false;
+  move->forwardForce = Vector3::Zero();
   orient->pitchLock = true;
   Peck();
-  EXPECT_EQ(move->steps, 1);  // pitch lock: only the walk animation
-  EXPECT_EQ(anim->walks, 3);
+  EXPECT_FALSE(move->isForward) << "pitch lock: only the walk animation";
+  EXPECT_TRUE(Walked());
 }
 
 TEST_F(PlayerFixture, FocusDestroyedBeforeThePeckIsSkipped) {
@@ -213,9 +276,11 @@ TEST_F(PlayerFixture, FocusDestroyedBeforeThePeckIsSkipped) {
   caster->locked = true;
   Frame();  // hasTarget stays set from the last sweep, whose collider is gone now
   ASSERT_TRUE(caster->hasTarget);
+  ASSERT_FALSE(move->isInvincible);
   Peck();
   EXPECT_TRUE(hits.empty());
-  EXPECT_EQ(move->flashes, 1);
+  EXPECT_TRUE(move->isInvincible) << "still the flash of an attacking peck";
+  EXPECT_FALSE(move->isForward);
 }
 
 TEST_F(PlayerFixture, TurboRunHitsTheAreaEachFrameThenReturnsToWalk) {
@@ -229,11 +294,12 @@ TEST_F(PlayerFixture, TurboRunHitsTheAreaEachFrameThenReturnsToWalk) {
   Peck();
   EXPECT_EQ(hits, (std::vector<std::string>{"near", "far"}));  // first area hits in the peck's frame
   EXPECT_TRUE(modes->turboOn && move->turboActive && move->isInvincible);
-  EXPECT_EQ(move->turbos, 1);
-  EXPECT_EQ(sound->played, "7,");
+  EXPECT_FLOAT_EQ(move->forwardForce.z, move->turboDistance / move->turboTime) << "the locomotion's dash runs";
+  EXPECT_EQ(Played(), "7,");
   EXPECT_EQ(ui->calls, "S");
   Peck();  // a peck during the run does nothing
-  EXPECT_EQ(move->turbos, 1);
+  EXPECT_EQ(Played(), "");
+  EXPECT_EQ(hits.size(), 2u);
   Frame();
   Frame();
   EXPECT_EQ(hits.size(), 6u);
@@ -282,7 +348,7 @@ TEST_F(PlayerFixture, HammerBlowStrikesByDecayedStrengthThenReturnsToWalk) {
   EXPECT_EQ(close->rayInfo.normal, Vector3(1, 0, 0));
   EXPECT_EQ(close->rayInfo.collider.Get(), nullptr);
   EXPECT_EQ(edge->damage, 0);
-  EXPECT_EQ(sound->played, "8,");
+  EXPECT_EQ(Played(), "8,");
   EXPECT_EQ(modes->state, State::Hammer);
   Frame();
   EXPECT_EQ(modes->state, State::Walk);

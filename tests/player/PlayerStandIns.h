@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for the player's neighbours (locomotion, body animations, head pitch lock, display, sounds,
-// pitch effects), registered under the neighbours' names while the game has no such type, so that the
-// action modes' calls by name can be watched. Each records what it was asked.
+// Stand-ins for the player's neighbours that the game does not build yet (the head-locked display with its
+// power-up logos, and the pitch effects), registered under the names the action modes reach them by, so
+// that those calls can be watched. Each records what it was asked.
 
 #include <string>
 
@@ -9,26 +9,6 @@
 #include "platform/Registry.h"
 
 namespace peck::testing {
-
-struct StandInMovement : Component {
-  float turboTime = 0.25f;
-  bool turboActive = false, isInvincible = false, dead = true, isHover = true, isPlatform = true, isJumping = true,
-       isDeflection = true, isSliding = true, isMomentum = true, isForward = true, motionActive = false;
-  int steps = 0, flashes = 0, turbos = 0, stops = 0;
-  void CallMoveForward() { ++steps; }
-  void CallInvincibleFlash() { ++flashes; }
-  void CallTurbo() { ++turbos; }
-  void StopMoving() { ++stops; }
-};
-
-struct StandInAnimations : Component {
-  int walks = 0;
-  void CallWalk() { ++walks; }
-};
-
-struct StandInOrientation : Component {
-  bool pitchLock = false;
-};
 
 struct StandInLogo : Component {
   std::string states;  // "1" / "0" per SetState call
@@ -42,64 +22,35 @@ struct StandInUI : Component {
   void StopAnimeSpeed() { calls += 's'; }
 };
 
-struct StandInSound : Component {
-  std::string played;  // indexes, comma-separated
-  void PlaySimple(int index) { played += std::to_string(index) + ","; }
-};
-
 struct StandInPitch : Component {
   int repitches = 0;
   void DoRepitch() { ++repitches; }
 };
 
-/// Registers the stand-ins whose names the game does not register itself; true when all of them are in
-/// use (tests that watch them skip otherwise).
-inline bool RegisterStandIns() {
-  static const bool all = [] {
-    bool ok = true;
-    auto named = [&](const char* name) {
-      const bool free = Registry::Get().Find(name) == nullptr;
-      ok = ok && free;
-      return free;
+/// Registers the stand-ins; returns the names the game registers itself already (empty when every
+/// stand-in is in use). A name taken by the game means its real type exists: the tests that watch that
+/// stand-in are to be moved onto the real type, so the fixture fails instead of skipping.
+inline const std::string& RegisterStandIns() {
+  static const std::string taken = [] {
+    std::string names;
+    auto free = [&](const char* name) {
+      if (Registry::Get().Find(name) == nullptr) return true;
+      names += names.empty() ? name : std::string(", ") + name;
+      return false;
     };
-    if (named("PlayerMovement")) {
-      TypeBuilder<StandInMovement> b(EnsureType<StandInMovement>("PlayerMovement"));
-      b.Field("turboTime", &StandInMovement::turboTime)
-          .Field("turboActive", &StandInMovement::turboActive)
-          .Field("isInvincible", &StandInMovement::isInvincible);
-      for (auto [n, m] : {std::pair{"dead", &StandInMovement::dead}, {"isHover", &StandInMovement::isHover},
-                          {"isPlatform", &StandInMovement::isPlatform}, {"isJumping", &StandInMovement::isJumping},
-                          {"isDeflection", &StandInMovement::isDeflection}, {"isSliding", &StandInMovement::isSliding},
-                          {"isMomentum", &StandInMovement::isMomentum}, {"isForward", &StandInMovement::isForward},
-                          {"motionActive", &StandInMovement::motionActive}})
-        b.Field(n, m);
-      b.Operation("CallMoveForward", &StandInMovement::CallMoveForward)
-          .Operation("CallInvincibleFlash", &StandInMovement::CallInvincibleFlash)
-          .Operation("CallTurbo", &StandInMovement::CallTurbo)
-          .Operation("StopMoving", &StandInMovement::StopMoving);
-    }
-    if (named("PlayerAnimations"))
-      TypeBuilder<StandInAnimations>(EnsureType<StandInAnimations>("PlayerAnimations"))
-          .Operation("CallWalk", &StandInAnimations::CallWalk);
-    if (named("OrientationManager"))
-      TypeBuilder<StandInOrientation>(EnsureType<StandInOrientation>("OrientationManager"))
-          .Field("pitchLock", &StandInOrientation::pitchLock);
-    if (named("UI_Scaler"))
+    if (free("UI_Scaler"))
       TypeBuilder<StandInLogo>(EnsureType<StandInLogo>("UI_Scaler")).Operation("SetState", &StandInLogo::SetState);
-    if (named("PlayerUI"))
+    if (free("PlayerUI"))
       TypeBuilder<StandInUI>(EnsureType<StandInUI>("PlayerUI"))
           .Field("punchLogo", &StandInUI::punchLogo)
           .Field("kickLogo", &StandInUI::kickLogo)
           .Operation("StartAnimeSpeed", &StandInUI::StartAnimeSpeed)
           .Operation("StopAnimeSpeed", &StandInUI::StopAnimeSpeed);
-    if (named("SoundManager"))
-      TypeBuilder<StandInSound>(EnsureType<StandInSound>("SoundManager"))
-          .Operation("PlaySimple", &StandInSound::PlaySimple);
-    if (named("PitchBend"))
+    if (free("PitchBend"))
       TypeBuilder<StandInPitch>(EnsureType<StandInPitch>("PitchBend")).Operation("DoRepitch", &StandInPitch::DoRepitch);
-    return ok;
+    return names;
   }();
-  return all;
+  return taken;
 }
 
 }  // namespace peck::testing

@@ -44,7 +44,8 @@ struct StandInFader : Component {
   void FadeOut() { ++fadeOuts; }
 };
 
-/// Registers the stand-ins under the game's names; false when the game registers those names itself.
+/// Registers the stand-ins under the game's names; false when the game registers those names itself (then
+/// the tests that watch them are to be moved onto the real types: they fail rather than skip).
 inline bool RegisterLevelStandIns() {
   static const bool free = [] {
     if (Registry::Get().Find("SceneSetup") || Registry::Get().Find("UI_PlayerFader")) return false;

@@ -147,7 +147,7 @@ TEST_F(LocomotionLevel, FramesOffTheGroundSetAirFromTheSecondAndTheLandingSoundC
 }
 
 TEST_F(LocomotionLevel, LeavingTheDeathBoxReportsDeathOnceUntilTheFlagsAreCleared) {
-  if (!RegisterLevelStandIns()) GTEST_SKIP() << "the game registers SceneSetup itself";
+  ASSERT_TRUE(RegisterLevelStandIns()) << "the game registers SceneSetup itself: watch the real type instead";
   StandInSceneSetup* setup = SceneObject::Create("Setup")->AddComponent<StandInSceneSetup>();
   int reports = 0;
   bool rigLeft = false;

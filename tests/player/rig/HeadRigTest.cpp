@@ -87,7 +87,7 @@ TEST_F(LocomotionLevel, SnapTurnsEveryTurnRateWhileHeldAndAtOnceAfterAReleaseToZ
 }
 
 TEST_F(LocomotionLevel, TheWallGuardBlacksOutOnceAndReturnsToTheActionModeOnLeavingEveryWall) {
-  if (!RegisterLevelStandIns()) GTEST_SKIP() << "the game registers UI_PlayerFader itself";
+  ASSERT_TRUE(RegisterLevelStandIns()) << "the game registers UI_PlayerFader itself: watch the real type instead";
   StandInFader* fader = SceneObject::Create("Fader")->AddComponent<StandInFader>();
   HeadCollision* guard = rig->transform().Find("Head/WallGuard")->sceneObject().GetComponent<HeadCollision>();
   ASSERT_NE(guard, nullptr);
