@@ -10,6 +10,7 @@
 #include "platform/physics/BoxCollider.h"
 #include "player/HeadCollision.h"
 #include "player/OrientationManager.h"
+#include "player/PlayerAnimations.h"
 #include "player/PlayerHit.h"
 #include "player/RayHit.h"
 #include "player/SnapTurn.h"
@@ -23,6 +24,19 @@ using Modes = PlayerManager::GameModes;
 using State = PlayerMode::PlayerState;
 
 float Yaw(const Transform& t) { return Mathf::Repeat(t.EulerAngles().y + 180, 360) - 180; }
+
+// The rig names its neighbours by bare object ids; each takes the component of the field's type there.
+TEST_F(LocomotionLevel, TheRigWiresTheHubAndTheActionModesToTheirNeighbours) {
+  EXPECT_EQ(hub->move.Get(), move);
+  EXPECT_EQ(hub->sound.Get(), sound);
+  EXPECT_EQ(hub->anim.Get(), player->transform().Find("Body")->sceneObject().GetComponent<PlayerAnimations>());
+  EXPECT_NE(hub->anim.Get(), nullptr);
+  EXPECT_EQ(hub->cameraFollow.Get(), rig) << "taken from the rig's instance on the first frame";
+  EXPECT_EQ(mode->orient.Get(), Head().sceneObject().GetComponent<OrientationManager>());
+  EXPECT_NE(mode->orient.Get(), nullptr);
+  EXPECT_EQ(move->playerController.Get(), controller);
+  EXPECT_EQ(move->cameraFollow.Get(), rig);
+}
 
 TEST_F(LocomotionLevel, PlacingThePlayerBringsTheRigAlongAndALaterRigGivesWay) {
   hub->ForcePosition({3, 0, 7}, Quaternion::Identity());
