@@ -315,6 +315,10 @@ void PhysicsImpl::RemoveBody(Rigidbody& rb) {
   b.children.clear();
   b.body.reset();
   b.rb = nullptr;
+  // A body switched off and on again (a pooled object handed out anew) starts at rest.
+  rb.velocity = rb.angularVelocity = {};
+  rb.force_ = rb.torque_ = {};
+  rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
   b.serial = 0;
   freeBodies_.push_back(b.slot);
   --bodyCount_;
@@ -1041,6 +1045,8 @@ void PhysicsImpl::CollectPairs() {
       ColliderState* c0 = Lookup(o0, p.m_index0);
       ColliderState* c1 = Lookup(o1, p.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
+      // A body's compound collides by the union of its colliders' layers; moments keep to each pair's own.
+      if (!((layerMatrix_[static_cast<std::size_t>(c0->layer)] >> c1->layer) & 1u)) continue;
       const bool flip = c0->serial > c1->serial;
       ColliderState* a = flip ? c1 : c0;
       ColliderState* b = flip ? c0 : c1;

@@ -234,3 +234,22 @@ TEST_F(PhysicsTest, AGrowingBodyKeepsItsContactsAndTakesItsNewSize) {
 
 }  // namespace
 }  // namespace peck::test
+
+namespace peck::test {
+namespace {
+
+TEST_F(PhysicsTest, ABodySwitchedOffAndOnStartsAtRest) {
+  Rigidbody* ball = Body("Ball", {0, 10, 0}, 0.25f);
+  ball->velocity = {5, 5, 0};
+  Steps(5);
+  ball->sceneObject().SetActive(false);
+  ball->transform().SetPosition({0, 10, 0});
+  ball->sceneObject().SetActive(true);
+  EXPECT_EQ(ball->velocity, Vector3{});
+  Steps(1);
+  EXPECT_NEAR(ball->transform().Position().x, 0, 1e-5f);
+  EXPECT_NEAR(ball->velocity.y, -9.81f * 0.02f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace peck::test
