@@ -85,7 +85,7 @@ class AssetLoadContext final : public LoadContext {
     entry.state = Pending::State::Loading;
     const std::size_t errorsBefore = errors.size();
     const AssetLibrary::Kind& kind = AssetLibrary::Kinds().at(entry.kind);
-    std::shared_ptr<void> asset = kind.load(*entry.node, *this);
+    std::shared_ptr<void> asset = kind.load(entry.name, *entry.node, *this);
     if (asset && errors.size() == errorsBefore) {
       staged[Key(entry.kind, entry.name)] = std::move(asset);
       entry.state = Pending::State::Done;

@@ -41,6 +41,8 @@ class AssetLibrary {
   T& Add(std::string name, T asset) {
     auto owned = std::make_shared<T>(std::move(asset));
     T& ref = *owned;
+    if constexpr (requires { ref.name = name; })
+      if (ref.name.empty()) ref.name = name;
     AddRaw(T::kAssetKind, std::move(name), std::shared_ptr<void>(owned, &ref));
     return ref;
   }
@@ -48,15 +50,18 @@ class AssetLibrary {
   /// Loader of one kind, registered by the kind's type (see PECK_ASSET_KIND).
   struct Kind {
     std::string name;
-    std::function<std::shared_ptr<void>(const DataNode&, LoadContext&)> load;  // nullptr on failure
+    /// Reads the asset called `name`; nullptr on failure. Kinds with a `name` member get their key there.
+    std::function<std::shared_ptr<void>(const std::string& name, const DataNode&, LoadContext&)> load;
   };
   template <AssetType T>
   static void RegisterKind() {
-    Kinds()[std::string(T::kAssetKind)] = Kind{std::string(T::kAssetKind), [](const DataNode& n, LoadContext& c) {
-                                                  auto asset = std::make_shared<T>();
-                                                  if (!T::LoadAsset(*asset, n, c)) return std::shared_ptr<void>();
-                                                  return std::shared_ptr<void>(asset, asset.get());
-                                                }};
+    Kinds()[std::string(T::kAssetKind)] =
+        Kind{std::string(T::kAssetKind), [](const std::string& name, const DataNode& n, LoadContext& c) {
+               auto asset = std::make_shared<T>();
+               if constexpr (requires { asset->name = name; }) asset->name = name;
+               if (!T::LoadAsset(*asset, n, c)) return std::shared_ptr<void>();
+               return std::shared_ptr<void>(asset, asset.get());
+             }};
   }
   static std::unordered_map<std::string, Kind>& Kinds();
 
