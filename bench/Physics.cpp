@@ -3,8 +3,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -98,13 +96,6 @@ void BM_PhysicsStepScaling(benchmark::State& state) {
     world.Frame(dt);
   };
   for (int i = 0; i < 120; ++i) frame();
-  if (std::getenv("PECK_TRACE_ALLOCS"))
-    for (int i = 0; i < 300; ++i) {
-      const auto a = Allocations();
-      const auto lib = PhysicsWorld::LibraryAllocations();
-      frame();
-      if (Allocations() != a) std::printf("frame %d: %llu (bullet %llu)\n", i, (unsigned long long)(Allocations() - a), (unsigned long long)(PhysicsWorld::LibraryAllocations() - lib));
-    }
   Allocs allocs(state);
   for (auto _ : state) allocs.Frame(frame);
   state.SetItemsProcessed(state.iterations());

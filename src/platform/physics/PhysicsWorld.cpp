@@ -1001,7 +1001,7 @@ void PhysicsImpl::Step(float dt) {
     b.preAngular = b.body->getAngularVelocity();
   }
   lastDt_ = dt;
-  dynamics_->stepSimulation(dt, 0, dt);
+  dynamics_->stepSimulation(dt, 0, dt);  // exactly one step of dt, no interpolation
   for (auto& bp : bodies_)
     if (bp->serial && bp->inWorld) WriteBack(*bp);
   // A body under another body was carried along by its ancestor's write: put it where Bullet has it.

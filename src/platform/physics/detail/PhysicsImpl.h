@@ -250,7 +250,6 @@ class PhysicsImpl {
   };
   std::vector<Event> events_;
   std::vector<PairRecord> exitScratch_;  // exits of removed colliders; nested removals append behind
-  bool stepping_ = false;
 
   std::vector<QueryHit> queryHits_;
   std::vector<ColliderState*> startOverlaps_;
