@@ -2,6 +2,7 @@
 // sweeps, rays and overlaps against a level of 200 colliders. Allocation counts include Bullet's own.
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <random>
 #include <vector>
 
@@ -75,6 +76,31 @@ void BM_PhysicsStep(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_PhysicsStep)->ArgsProduct({{10, 100, 1000}, {1, 0}})->ArgNames({"bodies", "awake"})->Unit(benchmark::kMicrosecond);
+
+// 20 bodies on a floor whose scale pulses every frame (pickups popping in): shapes and mass properties
+// change in place.
+void BM_PhysicsStepScaling(benchmark::State& state) {
+  World world;
+  MakeBox({0, -0.5f, 0}, {200, 1, 200});
+  std::vector<SceneObject*> objects;
+  for (int i = 0; i < 20; ++i) {
+    SceneObject* o = MakeBox({1.5f * static_cast<float>(i % 5), 0.5f, 1.5f * static_cast<float>(i / 5)}, {0.8f, 0.8f, 0.8f});
+    o->AddComponent<Rigidbody>();
+    objects.push_back(o);
+  }
+  const float dt = world.time().fixedDeltaTime;
+  int frameNumber = 0;
+  auto frame = [&] {
+    const float s = 0.6f + 0.4f * std::sin(0.1f * static_cast<float>(++frameNumber));
+    for (SceneObject* o : objects) o->transform().SetLocalScale({s, s, s});
+    world.Frame(dt);
+  };
+  for (int i = 0; i < 120; ++i) frame();
+  Allocs allocs(state);
+  for (auto _ : state) allocs.Frame(frame);
+  state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_PhysicsStepScaling)->Unit(benchmark::kMicrosecond);
 
 // A 100 m × 100 m level: a floor and 200 boxes of 0.5 to 4 m, turned, on the default layer.
 struct Level {

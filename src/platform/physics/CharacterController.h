@@ -45,9 +45,11 @@ class ControllerHitReceiver {
 /// when asked. `Move` slides along what it runs into, climbs steps up to `stepOffset`, does not climb slopes
 /// steeper than `slopeLimit`, keeps `skinWidth` of clearance, and stands on the ground when it ends on a
 /// walkable surface. It does not tunnel: each part of a move is one continuous sweep. Setting the transform
-/// places the capsule there without collision. Other bodies collide with it and triggers see it enter and
-/// leave; its own object's colliders and those below it are ignored. Switching the component off takes the
-/// capsule out of the world (Move then does nothing).
+/// places the capsule there without collision. Other bodies collide with it (it is not pushed by them) and
+/// triggers see it enter and leave; its own object's colliders and those below it are ignored. Walkable means
+/// a surface normal within `slopeLimit` of up; `isGrounded` is true when the move ended standing on such a
+/// surface (a step's edge counts). Switching the component off takes the capsule out of the world (Move
+/// then does nothing). The inherited `isTrigger` is ignored.
 class CharacterController : public Collider {
  public:
   /// Radius before the object's scale (largest horizontal scale), metres.

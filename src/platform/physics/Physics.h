@@ -12,7 +12,10 @@ namespace peck {
 class Collider;
 
 /// Static queries of the current world's physics. Each takes a layer mask (colliders on other layers are
-/// not seen) and a choice about trigger volumes. Queries see every collider where its transform is now.
+/// not seen) and a choice about trigger volumes. Queries see every collider where its transform is now and
+/// on its current layer; new colliders are seen at once; edits of a collider's shape fields (size, radius,
+/// ...) or trigger flag while it stays where it is are seen from the next physics step (or its next move).
+/// Box edges are rounded by 5 mm (Bullet's collision margin), which shows in sweeps that meet an edge.
 ///
 /// Start inside: a ray or line starting inside a box, sphere or capsule does not hit it (it hits a mesh
 /// surface it crosses). A sphere sweep does not report colliders that the sphere already overlaps at its

@@ -4,6 +4,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <memory>
 #include <string>
 
 #include "platform/Log.h"
@@ -62,6 +63,10 @@ bool AdjustInternalEdges(btManifoldPoint& cp, const btCollisionObjectWrapper* w0
 }
 
 btTransform ObjectPose(const Transform& t) { return ToBt(t.Position(), t.Rotation()); }
+
+bool IsIdentity(const btTransform& t) {
+  return t.getOrigin().length2() < 1e-10f && std::fabs(t.getRotation().w()) > 1.0f - 1e-6f;
+}
 
 float ShapeVolume(const ColliderShape& d) {
   switch (d.kind) {
@@ -310,6 +315,10 @@ void PhysicsImpl::RemoveBody(Rigidbody& rb) {
   b.children.clear();
   b.body.reset();
   b.rb = nullptr;
+  // A body switched off and on again (a pooled object handed out anew) starts at rest.
+  rb.velocity = rb.angularVelocity = {};
+  rb.force_ = rb.torque_ = {};
+  rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
   b.serial = 0;
   freeBodies_.push_back(b.slot);
   --bodyCount_;
@@ -495,30 +504,20 @@ void PhysicsImpl::RemoveBodyFromWorld(BodyState& b) {
   b.dirty = true;
 }
 
-void PhysicsImpl::RebuildBody(BodyState& b) {
-  RemoveBodyFromWorld(b);
+btVector3 PhysicsImpl::MassProperties(BodyState& b) {
+  // From the solid colliders, each weighing by its volume; values set on the Rigidbody win.
   Rigidbody& rb = *b.rb;
-  b.kinematic = rb.isKinematic;
-  b.mass = std::max(rb.mass, 1e-7f);
-  b.useGravity = rb.useGravity;
-  b.drag = rb.drag;
-  b.angularDrag = rb.angularDrag;
-  rb.massPropsDirty_ = false;
-
-  // Mass properties from the solid colliders, each weighing by its volume.
-  const btTransform objectPose = ObjectPose(rb.transform());
-  const btTransform toObject = objectPose.inverse();
-  for (ColliderState* c : b.solids)
-    if (c->buildable && c->shape) b.children.push_back(c);
+  const btTransform toObject = ObjectPose(rb.transform()).inverse();
   const std::size_t n = b.children.size();
+  scratchVolumes_.clear();
+  scratchFrames_.clear();
   btVector3 com(0, 0, 0);
   btMatrix3x3 tensor(0, 0, 0, 0, 0, 0, 0, 0, 0);
   btQuaternion principal = btQuaternion::getIdentity();
   btVector3 inertia(0.1f * b.mass, 0.1f * b.mass, 0.1f * b.mass);  // a sphere of 0.5 m when there is no shape
+  btVector3 singleInertia(0, 0, 0);
   if (n > 0) {
     float volumes = 0;
-    scratchVolumes_.clear();
-    scratchFrames_.clear();
     for (ColliderState* c : b.children) {
       float v = ShapeVolume(c->desc);
       if (c->desc.kind == ColliderShape::Kind::Mesh) {
@@ -547,6 +546,7 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
       } else {
         b.children[i]->shape->calculateLocalInertia(m, local);
       }
+      singleInertia = local;
       const btMatrix3x3& r = scratchFrames_[i].getBasis();
       const btMatrix3x3 diag(local.x(), 0, 0, 0, local.y(), 0, 0, 0, local.z());
       btMatrix3x3 child = r * diag * r.transpose();
@@ -557,11 +557,17 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
           child[row][col] += m * ((row == col ? dd : 0.0f) - d3[row] * d3[col]);
       tensor = tensor + child;
     }
-    btMatrix3x3 axes;
-    axes.setIdentity();
-    tensor.diagonalize(axes, 1e-5f, 20);
-    inertia = btVector3(tensor[0][0], tensor[1][1], tensor[2][2]);
-    axes.getRotation(principal);
+    if (n == 1) {
+      // One shape: its own axes are principal (a cube's or a sphere's tensor would give any axes at all).
+      inertia = singleInertia;
+      principal = scratchFrames_[0].getRotation();
+    } else {
+      btMatrix3x3 axes;
+      axes.setIdentity();
+      tensor.diagonalize(axes, 1e-5f, 20);
+      inertia = btVector3(tensor[0][0], tensor[1][1], tensor[2][2]);
+      axes.getRotation(principal);
+    }
   }
   if (rb.customCenterOfMass_) com = ToBt(rb.centerOfMass_);
   else rb.centerOfMass_ = FromBt(com);
@@ -573,18 +579,110 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
     rb.inertiaRotation_ = FromBt(principal);
   }
   b.comFrame = btTransform(principal, com);
+  return inertia;
+}
+
+void PhysicsImpl::UpdateBodyInPlace(BodyState& b) {
+  // The same children with new sizes or mass: new mass properties without taking the body out of the
+  // world (that would cost new Bullet objects).
+  b.massDirty = false;
+  Rigidbody& rb = *b.rb;
+  b.mass = std::max(rb.mass, 1e-7f);
+  rb.massPropsDirty_ = false;
+  const btVector3 inertia = MassProperties(b);
+  const btTransform fromCom = b.comFrame.inverse();
+  if (!b.compound && !b.children.empty() && !IsIdentity(fromCom * scratchFrames_[0])) {
+    RebuildBody(b);  // the collider left the centre of mass: it needs a compound now
+    return;
+  }
+  for (std::size_t i = 0; i < b.children.size(); ++i) {
+    ColliderState& c = *b.children[i];
+    c.relative = fromCom * scratchFrames_[i];
+    if (b.compound) b.compound->updateChildTransform(static_cast<int>(i), c.relative, false);
+  }
+  if (b.compound) b.compound->recalculateLocalAabb();
+  btRigidBody& body = *b.body;
+  if (!b.kinematic) {
+    body.setMassProps(b.mass, inertia);
+    body.updateInertiaTensor();
+    body.activate(true);
+  }
+  const btTransform world = BodyFrame(b);
+  body.setWorldTransform(world);
+  body.setInterpolationWorldTransform(world);
+  dynamics_->updateSingleAabb(&body);
+  PlaceRidingTriggers(b);
+  RecordVersions(b);
+}
+
+bool PhysicsImpl::ReshapeInPlace(ColliderState& c) {
+  if (!c.shape || !c.buildable) return false;
+  const ColliderShape& d = c.desc;
+  constexpr float kMin = 1e-4f;
+  btCollisionShape* shape = c.shape.get();
+  switch (d.kind) {
+    case ColliderShape::Kind::Box: {
+      if (shape->getShapeType() != BOX_SHAPE_PROXYTYPE) return false;
+      auto* box = static_cast<btBoxShape*>(shape);
+      const btVector3 half(std::max(d.halfExtents.x, kMin), std::max(d.halfExtents.y, kMin), std::max(d.halfExtents.z, kMin));
+      std::destroy_at(box);
+      std::construct_at(box, half);
+      box->setMargin(std::min(kBoxMargin, std::min({half.x(), half.y(), half.z()}) * 0.5f));
+      break;
+    }
+    case ColliderShape::Kind::Sphere:
+      if (shape->getShapeType() != SPHERE_SHAPE_PROXYTYPE) return false;
+      static_cast<btSphereShape*>(shape)->setUnscaledRadius(std::max(d.radius, kMin));
+      break;
+    case ColliderShape::Kind::Capsule: {
+      if (shape->getShapeType() != CAPSULE_SHAPE_PROXYTYPE) return false;
+      auto* capsule = static_cast<btCapsuleShape*>(shape);
+      if (capsule->getUpAxis() != d.axis) return false;
+      const float r = std::max(d.radius, kMin);
+      const float cyl = std::max(d.height - 2 * r, 0.0f);
+      // Same class as before (the axis decides it), rebuilt in the same storage.
+      std::destroy_at(capsule);
+      if (d.axis == 0) std::construct_at(static_cast<btCapsuleShapeX*>(capsule), r, cyl);
+      else if (d.axis == 2) std::construct_at(static_cast<btCapsuleShapeZ*>(capsule), r, cyl);
+      else std::construct_at(capsule, r, cyl);
+      break;
+    }
+    case ColliderShape::Kind::Mesh: return false;
+  }
+  shape->setUserPointer(&c);
+  return true;
+}
+
+void PhysicsImpl::RebuildBody(BodyState& b) {
+  RemoveBodyFromWorld(b);
+  Rigidbody& rb = *b.rb;
+  b.kinematic = rb.isKinematic;
+  b.mass = std::max(rb.mass, 1e-7f);
+  b.useGravity = rb.useGravity;
+  b.drag = rb.drag;
+  b.angularDrag = rb.angularDrag;
+  rb.massPropsDirty_ = false;
+
+  for (ColliderState* c : b.solids)
+    if (c->buildable && c->shape) b.children.push_back(c);
+  const std::size_t n = b.children.size();
+  const btVector3 inertia = MassProperties(b);
+  const btTransform objectPose = ObjectPose(rb.transform());
 
   std::uint32_t group = 0, mask = 0;
   btCollisionShape* shape = &emptyShape_;
   float smallest = 0;
   if (n > 0) {
-    b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(n));
     const btTransform fromCom = b.comFrame.inverse();
+    // One collider centred on the centre of mass (the usual pickup or ball) is the body's shape itself:
+    // Bullet makes new contact pairs of compounds with heap arrays, of plain shapes from its pools.
+    const bool direct = n == 1 && IsIdentity(fromCom * scratchFrames_[0]);
+    if (!direct) b.compound = std::make_unique<btCompoundShape>(true, static_cast<int>(n));
     for (std::size_t i = 0; i < n; ++i) {
       ColliderState& c = *b.children[i];
       c.relative = fromCom * scratchFrames_[i];
       c.childIndex = static_cast<int>(i);
-      b.compound->addChildShape(c.relative, c.shape.get());
+      if (!direct) b.compound->addChildShape(c.relative, c.shape.get());
       group |= 1u << c.layer;
       mask |= layerMatrix_[static_cast<std::size_t>(c.layer)];
       btVector3 lo, hi;
@@ -593,7 +691,7 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
       const float e = std::min({s.x(), s.y(), s.z()});
       smallest = i == 0 ? e : std::min(smallest, e);
     }
-    shape = b.compound.get();
+    shape = direct ? b.children[0]->shape.get() : b.compound.get();
   } else {
     const int layer = rb.sceneObject().Layer();
     group = 1u << layer;
@@ -660,6 +758,7 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
   PlaceRidingTriggers(b);
   RecordVersions(b);
   b.dirty = false;
+  b.massDirty = false;
 }
 
 void PhysicsImpl::PlaceRidingTriggers(BodyState& b) {
@@ -741,11 +840,16 @@ void PhysicsImpl::Sync(bool full) {
       col.Describe(d, c.scale);
       if (!(d == c.desc)) {
         c.desc = d;
-        MarkForBuild(c);
-        if (c.body) {
+        if (!c.needsBuild && ReshapeInPlace(c)) {
+          // A new size of the same kind of shape (a scaling object): kept in place, no new Bullet objects.
+          if (c.body && c.Solid()) c.body->massDirty = true;
+          else moved = true;
+        } else if (c.body) {
+          MarkForBuild(c);
           if (c.Solid()) RemoveBodyFromWorld(*c.body);
           else RemoveStandalone(c);
         } else {
+          MarkForBuild(c);
           RemoveStandalone(c);
         }
       }
@@ -757,10 +861,14 @@ void PhysicsImpl::Sync(bool full) {
     if (moved && !c.needsBuild) {
       if (c.body && c.Solid()) {
         BodyState& b = *c.body;
-        if (!b.dirty && b.compound && c.childIndex >= 0) {
+        if (!b.dirty && c.childIndex >= 0) {
           UpdateRelative(c);
-          b.compound->updateChildTransform(c.childIndex, c.relative, true);
-          if (b.inWorld) dynamics_->updateSingleAabb(b.body.get());
+          if (b.compound) {
+            b.compound->updateChildTransform(c.childIndex, c.relative, true);
+            if (b.inWorld) dynamics_->updateSingleAabb(b.body.get());
+          } else if (!IsIdentity(c.relative)) {
+            RemoveBodyFromWorld(b);  // moved off the body's centre of mass: rebuilt with a compound
+          }
         }
       } else {
         if (c.body) UpdateRelative(c);
@@ -777,9 +885,8 @@ void PhysicsImpl::Sync(bool full) {
     BodyState& b = *bp;
     if (!b.serial) continue;
     const Rigidbody& rb = *b.rb;
-    if (rb.isKinematic != b.kinematic || std::max(rb.mass, 1e-7f) != b.mass || rb.useGravity != b.useGravity ||
-        rb.massPropsDirty_)
-      b.dirty = true;
+    if (rb.isKinematic != b.kinematic || rb.useGravity != b.useGravity) b.dirty = true;
+    if (std::max(rb.mass, 1e-7f) != b.mass || rb.massPropsDirty_) b.massDirty = true;
     if (b.dirty) RemoveBodyFromWorld(b);
   }
   // Shapes and standalone objects.
@@ -792,8 +899,11 @@ void PhysicsImpl::Sync(bool full) {
     watch_[c.slot].dirty = false;
     if (!c.body || !c.Solid()) AddStandalone(c);
   }
-  for (auto& bp : bodies_)
-    if (bp->serial && bp->dirty) RebuildBody(*bp);
+  for (auto& bp : bodies_) {
+    if (!bp->serial) continue;
+    if (bp->dirty) RebuildBody(*bp);
+    else if (bp->massDirty && bp->inWorld) UpdateBodyInPlace(*bp);
+  }
 
   // Bodies whose transforms were set: placed there (a teleport; kinematic bodies keep no velocity from it).
   for (auto& bp : bodies_) {
@@ -891,7 +1001,7 @@ void PhysicsImpl::Step(float dt) {
     b.preAngular = b.body->getAngularVelocity();
   }
   lastDt_ = dt;
-  dynamics_->stepSimulation(dt, 0, dt);
+  dynamics_->stepSimulation(dt, 0, dt);  // exactly one step of dt, no interpolation
   for (auto& bp : bodies_)
     if (bp->serial && bp->inWorld) WriteBack(*bp);
   // A body under another body was carried along by its ancestor's write: put it where Bullet has it.
@@ -935,6 +1045,8 @@ void PhysicsImpl::CollectPairs() {
       ColliderState* c0 = Lookup(o0, p.m_index0);
       ColliderState* c1 = Lookup(o1, p.m_index1);
       if (!c0 || !c1 || c0 == c1) continue;
+      // A body's compound collides by the union of its colliders' layers; moments keep to each pair's own.
+      if (!((layerMatrix_[static_cast<std::size_t>(c0->layer)] >> c1->layer) & 1u)) continue;
       const bool flip = c0->serial > c1->serial;
       ColliderState* a = flip ? c1 : c0;
       ColliderState* b = flip ? c0 : c1;

@@ -26,7 +26,11 @@ enum class ForceMode : std::uint8_t {
 /// writes to `velocity` or `angularVelocity` reach the simulation at the next step, and each step writes
 /// the new pose to the transform and the new velocities back into the fields. Setting the transform of a
 /// body places it there (a teleport); kinematic bodies follow their transforms, or `MovePosition` and
-/// `MoveRotation`, which move them with a velocity that carries what rests on them.
+/// `MoveRotation`, which move them with a velocity that carries what rests on them. Switching the body off
+/// takes it out of the simulation and zeroes its velocities (a pooled object comes back at rest); its
+/// colliders then belong to the next body up the hierarchy, or are static. A body's colliders on different
+/// layers collide, as a whole, with what any of their layers collides with; moments and queries keep to
+/// each collider's own layer. Freezing axes is not offered.
 class Rigidbody : public Component {
  public:
   Rigidbody() = default;

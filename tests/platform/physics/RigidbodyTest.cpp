@@ -202,3 +202,54 @@ TEST_F(PhysicsTest, StepsAreDeterministic) {
 
 }  // namespace
 }  // namespace peck::test
+
+namespace peck::test {
+namespace {
+
+// Pickups pop in by growing from scale 0: the body keeps its place in the world (no exit and enter on
+// the floor) while its shape and mass properties follow the scale.
+TEST_F(PhysicsTest, AGrowingBodyKeepsItsContactsAndTakesItsNewSize) {
+  Floor();
+  BoxCollider* box = Box("Crate", {0, 0.5f, 0}, {1, 1, 1});
+  auto* rb = box->sceneObject().AddComponent<Rigidbody>();
+  auto* heard = box->sceneObject().AddComponent<EventLog>();
+  heard->log = &log;
+  Steps(50);  // resting
+  log.clear();
+  const float small = rb->InertiaTensor().x;
+  for (int i = 0; i <= 20; ++i) {
+    const float s = 1 + 0.05f * static_cast<float>(i);  // to 2
+    box->transform().SetLocalScale({s, s, s});
+    Steps(1);
+  }
+  for (const std::string& l : log) EXPECT_EQ(l, "Crate contact-stay Floor");
+  EXPECT_GT(rb->InertiaTensor().x, small * 3.9f);  // m × (side² + side²) / 12 with the side doubled
+  Steps(30);
+  EXPECT_NEAR(box->transform().Position().y, 1.0f, 0.03f);  // pushed up by its own growth, resting again
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({0.9f, 5, 0}, {0, -1, 0}, hit));
+  EXPECT_EQ(hit.collider.Get(), box);
+  EXPECT_NEAR(hit.point.y, 2.0f, 0.03f);
+}
+
+}  // namespace
+}  // namespace peck::test
+
+namespace peck::test {
+namespace {
+
+TEST_F(PhysicsTest, ABodySwitchedOffAndOnStartsAtRest) {
+  Rigidbody* ball = Body("Ball", {0, 10, 0}, 0.25f);
+  ball->velocity = {5, 5, 0};
+  Steps(5);
+  ball->sceneObject().SetActive(false);
+  ball->transform().SetPosition({0, 10, 0});
+  ball->sceneObject().SetActive(true);
+  EXPECT_EQ(ball->velocity, Vector3{});
+  Steps(1);
+  EXPECT_NEAR(ball->transform().Position().x, 0, 1e-5f);
+  EXPECT_NEAR(ball->velocity.y, -9.81f * 0.02f, 1e-3f);
+}
+
+}  // namespace
+}  // namespace peck::test

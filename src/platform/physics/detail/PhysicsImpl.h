@@ -84,7 +84,8 @@ struct BodyState {
   std::vector<ColliderState*> children;  // the solids in the compound, in child order
   std::vector<ColliderState*> triggers;  // triggers riding on the body (standalone objects)
   bool inWorld = false;
-  bool dirty = true;  // compound, mass properties or kind must be rebuilt
+  bool dirty = true;       // compound or kind must be rebuilt (out of the world until then)
+  bool massDirty = false;  // sizes or mass changed: mass properties are redone in place
   bool kinematic = false;
   bool wasActive = false;
   float mass = 1, drag = 0, angularDrag = 0;
@@ -171,6 +172,9 @@ class PhysicsImpl {
   void PlaceStandalone(ColliderState& c);
   void RemoveBodyFromWorld(BodyState& b);
   void RebuildBody(BodyState& b);
+  btVector3 MassProperties(BodyState& b);
+  void UpdateBodyInPlace(BodyState& b);
+  bool ReshapeInPlace(ColliderState& c);
   btTransform BodyFrame(const BodyState& b) const;
   btTransform ColliderFrame(const ColliderState& c) const;
   void UpdateRelative(ColliderState& c);
@@ -246,7 +250,6 @@ class PhysicsImpl {
   };
   std::vector<Event> events_;
   std::vector<PairRecord> exitScratch_;  // exits of removed colliders; nested removals append behind
-  bool stepping_ = false;
 
   std::vector<QueryHit> queryHits_;
   std::vector<ColliderState*> startOverlaps_;
