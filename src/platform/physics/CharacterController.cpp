@@ -302,12 +302,11 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController& cc, Vector3 moti
       if (!at.downHit && snap > 0) p = before - up * (down - snap);
     }
     at.pos = p;
-    return down > 0;
   };
 
   Attempt at;
   const bool step = cc.grounded_ && moving && vertical <= 1e-6f && cc.stepOffset > 0;
-  bool wentDown = attempt(step, at);
+  attempt(step, at);
   bool again = false;
   if (step && at.blockedHigh) {
     // Too high to step onto: the lifted capsule would only catch the edge.
@@ -323,7 +322,7 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController& cc, Vector3 moti
       else again = true;
     }
   }
-  if (again) wentDown = attempt(false, at);
+  if (again) attempt(false, at);
   if (!at.downHit && !at.grounded && vertical <= 0) {
     // No downward part, or one shorter than the gap that the last stop left above the ground: look just
     // below for ground to report. (A capsule resting a backoff above the floor and pushed down by less
