@@ -141,8 +141,11 @@ TEST_F(LocomotionLevel, FramesOffTheGroundSetAirFromTheSecondAndTheLandingSoundC
     EXPECT_EQ(plays, 1);
     EXPECT_FLOAT_EQ(played, static_cast<float>(offGround));
     EXPECT_EQ(air, offGround >= 2);
-    if (c.peck) EXPECT_EQ(offGround, 1);
-    else EXPECT_GE(offGround, 2);
+    if (c.peck) {
+      EXPECT_EQ(offGround, 1);
+    } else {
+      EXPECT_GE(offGround, 2);
+    }
   }
 }
 
