@@ -1,6 +1,8 @@
 // Audio sources: how long a sound plays at a pitch, looping, one-shots, pausing, and what the backend hears.
 #include <gtest/gtest.h>
 
+#include "support/AssetLoadContext.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -172,15 +174,7 @@ AudioClip:
   EXPECT_EQ(hum->Name(), "hum");
 
   // A source's output group is written "mixer/group".
-  struct Context : LoadContext {
-    std::string error;
-    void Error(const DataNode&, std::string m) override { error = m; }
-    void Refer(const DataNode&, const ComponentType*, std::function<void(ObjectId)>) override {}
-    int LayerIndex(std::string_view) const override { return -1; }
-    const void* FindAsset(std::string_view k, std::string_view n) const override { return AssetLibrary::Get().FindRaw(k, n); }
-    void PushPath(std::string_view) override {}
-    void PopPath() override {}
-  } context;
+  test::AssetLoadContext context;
   const AudioMixerGroup* group = nullptr;
   ASSERT_TRUE(FieldCodec<const AudioMixerGroup*>::Load(group, DataNode::Scalar("main/Music"), context));
   EXPECT_EQ(group, mixer->FindGroup("Music"));

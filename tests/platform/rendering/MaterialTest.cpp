@@ -1,6 +1,8 @@
 // Materials and renderers: shared materials, own copies, template copies, global values, material files.
 #include <gtest/gtest.h>
 
+#include "support/AssetLoadContext.h"
+
 #include <filesystem>
 #include <fstream>
 
@@ -116,15 +118,7 @@ Texture:
   auto* skinned = SceneObject::Create("bomb")->AddComponent<SkinnedMeshRenderer>();
   const FieldInfo* field = TypeOf<SkinnedMeshRenderer>().AllFields()[0];
   ASSERT_EQ(field->name, "materials");
-  struct Context : LoadContext {
-    std::string error;
-    void Error(const DataNode&, std::string m) override { error = m; }
-    void Refer(const DataNode&, const ComponentType*, std::function<void(ObjectId)>) override {}
-    int LayerIndex(std::string_view) const override { return -1; }
-    const void* FindAsset(std::string_view k, std::string_view n) const override { return AssetLibrary::Get().FindRaw(k, n); }
-    void PushPath(std::string_view) override {}
-    void PopPath() override {}
-  } context;
+  test::AssetLoadContext context;
   ASSERT_TRUE(field->load(skinned, DataNode::Sequence({DataNode::Scalar("cursor"), DataNode::Scalar("cursor")}), context));
   EXPECT_EQ(skinned->sharedMaterials().size(), 2u);
   EXPECT_EQ(skinned->sharedMaterials()[1], cursor);
