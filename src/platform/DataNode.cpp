@@ -2,6 +2,14 @@
 
 namespace peck {
 
+// Out of line: the members hold DataNode itself, complete only here.
+DataNode::DataNode() = default;
+DataNode::DataNode(const DataNode&) = default;
+DataNode::DataNode(DataNode&&) noexcept = default;
+DataNode& DataNode::operator=(const DataNode&) = default;
+DataNode& DataNode::operator=(DataNode&&) noexcept = default;
+DataNode::~DataNode() = default;
+
 const DataNode* DataNode::Find(std::string_view key) const {
   for (const auto& [k, v] : entries)
     if (k == key) return &v;

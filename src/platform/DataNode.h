@@ -29,6 +29,13 @@ struct DataNode {
   static DataNode Scalar(std::string text, bool quoted = false);
   static DataNode Sequence(std::vector<DataNode> items);
   static DataNode Map(std::vector<std::pair<std::string, DataNode>> entries);
+
+  DataNode();
+  DataNode(const DataNode&);
+  DataNode(DataNode&&) noexcept;
+  DataNode& operator=(const DataNode&);
+  DataNode& operator=(DataNode&&) noexcept;
+  ~DataNode();
 };
 
 }  // namespace peck

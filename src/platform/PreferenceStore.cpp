@@ -314,7 +314,9 @@ bool PreferenceStore::Save() {
 
   std::string content(kHeader);
   content += '\n';
-  for (const auto& [key, value] : values) {
+  for (const auto& entry : values) {
+    const std::string& key = entry.first;
+    const auto& value = entry.second;
     std::visit(
         [&](const auto& v) {
           using T = std::decay_t<decltype(v)>;
