@@ -41,6 +41,12 @@ void HeadCollision::OnTriggerExit(Collider& other) {
   if (PlayerManager* hub = PlayerManager::Instance()) hub->ModeUpdate(PlayerManager::GameModes::Action);
 }
 
+void HeadCollision::OnDeactivate() {
+  // Switched off, the guard hears no exits from the walls it is inside; a stale count would keep the view
+  // black through every later wall. Back on inside a wall, the physics reports that wall as entered anew.
+  wallsInside_ = 0;
+}
+
 PECK_COMPONENT(HeadCollision) {
   type.Field("blackedOut", &HeadCollision::blackedOut)
       .Field("fade", &HeadCollision::fade)

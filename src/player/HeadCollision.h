@@ -19,6 +19,7 @@ class HeadCollision : public Component {
 
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
+  void OnDeactivate() override;
 
  private:
   bool IsWall(const Collider& other) const;

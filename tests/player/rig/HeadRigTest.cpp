@@ -145,6 +145,48 @@ TEST_F(LocomotionLevel, TheWallGuardBlacksOutOnceAndReturnsToTheActionModeOnLeav
   EXPECT_EQ(mode->state, State::Walk);
 }
 
+// A guard switched off inside a wall hears no exit from it; back on and through a wall again, leaving that
+// wall gives the view back.
+TEST_F(LocomotionLevel, AWallGuardSwitchedOffInsideAWallRecoversOnTheNextWall) {
+  ASSERT_TRUE(RegisterLevelStandIns()) << "the game registers UI_PlayerFader itself: watch the real type instead";
+  StandInFader* fader = SceneObject::Create("Fader")->AddComponent<StandInFader>();
+  Transform* guardObject = rig->transform().Find("Head/WallGuard");
+  HeadCollision* guard = guardObject->sceneObject().GetComponent<HeadCollision>();
+  guard->fade = &fader->sceneObject();
+
+  Place({0, 0, 34});
+  rig->transform().SetPosition({0, 0, 35});
+  Frames(4);
+  ASSERT_TRUE(guard->blackedOut);
+  guardObject->sceneObject().SetActive(false);
+  Frames(2);
+  rig->transform().SetPosition({0, 0, 30});
+  guardObject->sceneObject().SetActive(true);
+  Frames(4);
+  EXPECT_TRUE(guard->blackedOut) << "no exit was heard";
+
+  rig->transform().SetPosition({0, 0, 35});
+  Frames(4);
+  rig->transform().SetPosition({0, 0, 30});
+  Frames(4);
+  EXPECT_FALSE(guard->blackedOut);
+  EXPECT_EQ(fader->fadeOuts, 1);
+  EXPECT_EQ(hub->gameMode, Modes::Action);
+
+  // Switched off and on again while inside: leaving the wall still gives the view back.
+  rig->transform().SetPosition({0, 0, 35});
+  Frames(4);
+  ASSERT_TRUE(guard->blackedOut);
+  guardObject->sceneObject().SetActive(false);
+  Frames(2);
+  guardObject->sceneObject().SetActive(true);
+  Frames(2);
+  rig->transform().SetPosition({0, 0, 30});
+  Frames(4);
+  EXPECT_FALSE(guard->blackedOut);
+  EXPECT_EQ(fader->fadeOuts, 2);
+}
+
 TEST_F(LocomotionLevel, HitsPushAsTheirNormalStrengthAndAttackSay) {
   RayHit* record = player->GetComponent<RayHit>();
   ASSERT_NE(record, nullptr);
