@@ -22,7 +22,8 @@ void Highlight::ForEachRenderer(F&& f) const {
 
 void Highlight::OnCreate() {
   // Own copies, so the highlight never shows on other objects that share the cursor's materials.
-  const bool tint = !(highColor.r == 0 && highColor.g == 0 && highColor.b == 0);
+  // Black is opaque black only: a clear or half-transparent black still tints.
+  const bool tint = highColor != Color::Black();
   ForEachRenderer([&](Renderer& r) {
     for (Material* m : r.materials())
       if (m && tint) m->SetColor("_highlightcolor", highColor);

@@ -10,6 +10,7 @@
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "platform/devices/Devices.h"
+#include "platform/devices/Gyroscope.h"
 #include "platform/devices/ScriptedDriver.h"
 
 namespace peck {
@@ -196,6 +197,30 @@ TEST(GyroDataSourceTest, GyroscopeSourceFiltersTheProductWithDt) {
   const GyroData::IIRFilter fresh(60, 6);
   EXPECT_NEAR(rig.gyro->transform().Position().z, fresh.a0 * 1.0f, 1e-5);
   EXPECT_NEAR(rig.gyro->accLowPassZ.x1, 1.0f, 1e-5);
+}
+
+TEST(GyroDataLifecycleTest, ActivationSwitchesTheGyroscopeOnAndResetsTheFiltersOfTheGyroscopeSourceOnly) {
+  PeckRig rig([](GyroData& g) { g.isHMDBypass = false; });
+  EXPECT_TRUE(Gyroscope::Enabled());
+  rig.Run({Forward(1), Forward(1)});
+  // The own display object is refreshed whatever the source.
+  EXPECT_NEAR(rig.gyro->GetAcceleration().z, -1 / kDt, 1e-3);
+  ASSERT_NE(rig.gyro->accLowPassZ.y1, 0);
+  SceneObject& detector = rig.gyro->sceneObject();
+  rig.gyro->isXR = true;  // a headset source keeps whatever the filters hold
+  detector.SetActive(false);
+  detector.SetActive(true);
+  EXPECT_NE(rig.gyro->accLowPassZ.y1, 0);
+  rig.gyro->isXR = false;
+  Gyroscope::SetEnabled(false);
+  detector.SetActive(false);
+  detector.SetActive(true);
+  EXPECT_TRUE(Gyroscope::Enabled());
+  for (const GyroData::IIRFilter* f : {&rig.gyro->accLowPassX, &rig.gyro->accLowPassY, &rig.gyro->accLowPassZ}) {
+    EXPECT_EQ(f->x1, 0);
+    EXPECT_EQ(f->y1, 0);
+    EXPECT_NEAR(f->a0, GyroData::IIRFilter(60, 6).a0, 1e-7);
+  }
 }
 
 TEST(GyroDataLifecycleTest, OneLiveDetectorPersistsAndALaterCopyNeverFires) {

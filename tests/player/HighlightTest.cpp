@@ -87,6 +87,31 @@ TEST_F(HighlightTest, RendererSetFollowsTheTwoFlags) {
   }
 }
 
+TEST_F(HighlightTest, OnlyOpaqueBlackKeepsTheMaterialsOwnColour) {
+  struct Case {
+    Color high;
+    Color expected;
+  };
+  const Case cases[] = {
+      {Color::Black(), Color::White()},
+      {Color::Clear(), Color::Clear()},
+      {Color(0, 0, 0, 0.5f), Color(0, 0, 0, 0.5f)},
+      {Color(0.2f, 0, 0, 1), Color(0.2f, 0, 0, 1)},
+  };
+  for (const Case& c : cases) {
+    static MeshRenderer* target;
+    static Color high;
+    target = MakeRenderer<MeshRenderer>("r", 1);
+    high = c.high;
+    MakeCursor([](Highlight& h) {
+      h.thisRenderer = target;
+      h.highColor = high;
+    });
+    EXPECT_EQ(target->sharedMaterials()[0]->GetColor("_highlightcolor"), c.expected)
+        << c.high.r << " " << c.high.a;
+  }
+}
+
 TEST_F(HighlightTest, DestroyedRenderersInTheSetAreSkipped) {
   static SkinnedMeshRenderer* gone;
   gone = MakeRenderer<SkinnedMeshRenderer>("gone", 1);
