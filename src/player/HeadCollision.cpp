@@ -20,31 +20,21 @@ bool HeadCollision::IsWall(const Collider& other) const {
 }
 
 void HeadCollision::OnTriggerEnter(Collider& other) {
-  if (!IsWall(other)) return;
-  ++wallsInside_;
-  if (blackedOut) return;
+  if (!IsWall(other) || blackedOut) return;
   kFader.Call(fade.Get(), "FadeIn");
   blackedOut = true;
   if (PlayerMode* modes = playerMode.Get()) modes->UpdateState(PlayerMode::PlayerState::Locked, false);
   if (PlayerManager* hub = PlayerManager::Instance()) hub->ModeUpdate(PlayerManager::GameModes::Locked);
 }
 
-void HeadCollision::OnTriggerExit(Collider& other) {
-  // Leaving some other volume, or one of two overlapping walls, must not give the view back while the
-  // head is still inside a wall.
-  if (!IsWall(other)) return;
-  if (wallsInside_ > 0) --wallsInside_;
-  if (!blackedOut || wallsInside_ > 0) return;
+void HeadCollision::OnTriggerExit(Collider& /*other*/) {
+  // Any exit ends the black-out, whatever volume it was: the view is never held black by bookkeeping
+  // that a switched-off guard could have missed.
+  if (!blackedOut) return;
   kFader.Call(fade.Get(), "FadeOut");
   blackedOut = false;
   if (PlayerMode* modes = playerMode.Get()) modes->UpdateState(PlayerMode::PlayerState::Walk, false);
   if (PlayerManager* hub = PlayerManager::Instance()) hub->ModeUpdate(PlayerManager::GameModes::Action);
-}
-
-void HeadCollision::OnDeactivate() {
-  // Switched off, the guard hears no exits from the walls it is inside; a stale count would keep the view
-  // black through every later wall. Back on inside a wall, the physics reports that wall as entered anew.
-  wallsInside_ = 0;
 }
 
 PECK_COMPONENT(HeadCollision) {

@@ -9,8 +9,8 @@ namespace peck {
 class PlayerMode;
 
 /// On a trigger volume around the head. When the head enters a collider on the layer "Walls" the view
-/// fades to black and the player is locked; when it has left every wall again the view fades back and the
-/// player is in the action game mode, whatever mode was current before.
+/// fades to black and the player is locked; the next trigger exit, of any volume, fades the view back and
+/// puts the player in the action game mode, whatever mode was current before.
 class HeadCollision : public Component {
  public:
   bool blackedOut = false;      ///< the view is blacked out by a wall
@@ -19,11 +19,9 @@ class HeadCollision : public Component {
 
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerExit(Collider& other) override;
-  void OnDeactivate() override;
 
  private:
   bool IsWall(const Collider& other) const;
-  int wallsInside_ = 0;  // wall colliders the head is inside now
 };
 
 }  // namespace peck
