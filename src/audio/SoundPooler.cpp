@@ -65,22 +65,23 @@ AudioSource* SoundPooler::PlaySound(int index, SceneObject* position, const Audi
   targetSource.Reset();
   spe.Reset();
   success = false;
-  if (index < 0 || index >= static_cast<int>(emitters.size())) {
-    Debug::LogError("SOUND: no emitter type " + std::to_string(index));
-    return nullptr;
-  }
   if (!position) {
     Debug::LogError("SOUND: pooled sound has no position");
     return nullptr;
   }
   const Vector3 where = position->transform().Position();
 
-  // Far sounds are culled before any emitter is touched. Without a player there is nothing to measure from.
+  // Far sounds are culled first, before the type is even looked at. Without a player there is nothing to
+  // measure from.
   if (PlayerManager* player = PlayerManager::Instance()) {
     if (Vector3::Distance(player->transform().Position(), where) > maxDistanceMultiplicator * size) {
       Debug::LogWarning("SOUND TOO FAR");
       return nullptr;
     }
+  }
+  if (index < 0 || index >= static_cast<int>(emitters.size())) {
+    Debug::LogError("SOUND: no emitter type " + std::to_string(index));
+    return nullptr;
   }
 
   AudioEmitter& type = emitters[static_cast<std::size_t>(index)];

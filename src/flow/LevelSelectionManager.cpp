@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "platform/rendering/Camera.h"
 #include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
 
@@ -68,7 +69,8 @@ void LevelSelectionManager::OnCreate() {
   // In list order: an entry's lock reads its target as already refreshed when the target comes first.
   for (Level& level : levels) level.DoUpdate(levels);
   SceneObject* rotator = sceneRotator.Get();
-  SceneObject* camera = World::Current().FindWithTag("MainCamera");
+  // The running main camera, not merely an object carrying its tag.
+  Camera* camera = Camera::Main();
   if (rotator && camera) rotator->transform().SetEulerAngles({0, camera->transform().EulerAngles().y, 0});
 }
 

@@ -2,6 +2,8 @@
 // and silencing on a scene change.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "AudioTestScene.h"
 
 namespace peck::test {
@@ -124,6 +126,13 @@ TEST(SoundPooler, BadTypeOrMissingPositionLogsAndPlaysNothing) {
   EXPECT_FALSE(scene.Emitter(0)->IsPlaying());
   EXPECT_TRUE(scene.Logged(LogLevel::Error, "SOUND: no emitter type 3"));
   EXPECT_TRUE(scene.Logged(LogLevel::Error, "SOUND: pooled sound has no position"));
+  EXPECT_FALSE(scene.Logged(LogLevel::Warning, "SOUND TOO FAR"));
+
+  // A far sound is culled before its type is looked at.
+  EXPECT_EQ(scene.pooler->PlaySound(3, scene.At({0, 0, 40}), &scene.clip, false, 1, 1, 5, false), nullptr);
+  EXPECT_TRUE(scene.Logged(LogLevel::Warning, "SOUND TOO FAR"));
+  EXPECT_EQ(std::count(scene.logged.begin(), scene.logged.end(), LoggedLine{LogLevel::Error, "SOUND: no emitter type 3"}),
+            1);
 }
 
 TEST(SoundPooler, FollowsItsTargetUntilTheTargetIsSwitchedOffThenPlaysOnWhereItStands) {

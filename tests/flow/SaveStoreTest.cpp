@@ -21,6 +21,7 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/rendering/Camera.h"
 #include "platform/assets/Assets.h"
 #include "player/PlayerManager.h"
 #include "player/RayHit.h"
@@ -244,8 +245,13 @@ TEST_F(SaveStoreTest, UnlockButtonStoresAThousandForTheFirstFourLevels) {
 }
 
 TEST_F(SaveStoreTest, MenuTurnsToTheCameraYaw) {
+  // An object carrying the tag without a camera comes first: the menu follows the running main camera.
+  SceneObject* marker = SceneObject::Create("CameraMarker");
+  marker->SetTag("MainCamera");
+  marker->transform().SetEulerAngles({0, -70, 0});
   SceneObject* camera = SceneObject::Create("Camera");
   camera->SetTag("MainCamera");
+  camera->AddComponent<Camera>();
   camera->transform().SetEulerAngles({20, 40, 0});
   SceneObject* rotator = SceneObject::Create("Rotator");
   world.BeginConstruction();
@@ -296,6 +302,7 @@ TEST_F(SaveStoreTest, TestSceneChainsItsLocksDownTheList) {
     EXPECT_EQ(manager->levels[i].latest, expected[i].latest) << i;
   }
   EXPECT_EQ(manager->levels[4].scene, GameScenes::Level05);
+  EXPECT_NEAR(world.Find("Menu")->transform().EulerAngles().y, 30, 1e-3) << "faces the camera's yaw";
 
   // A peck on the wipe button: its Hit hook wipes the store and the button takes its one press.
   SceneObject* button = world.Find("Menu/ResetButton");
