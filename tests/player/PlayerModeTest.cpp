@@ -12,6 +12,7 @@
 #include "platform/World.h"
 #include "platform/animation/Animator.h"
 #include "platform/audio/AudioSource.h"
+#include "platform/physics/CharacterController.h"
 #include "platform/physics/SphereCollider.h"
 #include "player/OrientationManager.h"
 #include "player/PlayerAnimations.h"
@@ -381,6 +382,25 @@ TEST_F(PlayerFixture, FreezeStopsGameTimeForRealSecondsAndAStateChangeEndsIt) {
   modes->DoSlowMo();  // freezes again
   EXPECT_EQ(Time::TimeScale(), 0);
   EXPECT_EQ(pitch->repitches, 3);
+}
+
+TEST_F(PlayerFixture, ForcePositionMovesTheRootWithItsColliderOffAndLogsTheMove) {
+  CharacterController* controller = root->AddComponent<CharacterController>();
+  std::vector<std::string> moves;
+  bool controllerOnWhileLogging = true;
+  Debug::SetCapture([&](long, LogLevel, std::string_view m) {
+    moves.emplace_back(m);
+    controllerOnWhileLogging = controller->Enabled();
+  });
+  const Quaternion facing = Quaternion::Euler(0, 90, 0);
+  hub->ForcePosition({3, 0.5f, -2}, facing);
+  ASSERT_EQ(moves.size(), 1u);
+  EXPECT_EQ(moves[0].rfind("S C E N E = player Moved  ", 0), 0u) << moves[0];
+  EXPECT_NE(moves[0].find("3.00, 0.50, -2.00"), std::string::npos) << moves[0];
+  EXPECT_FALSE(controllerOnWhileLogging) << "the collider is off while the root is placed";
+  EXPECT_TRUE(controller->Enabled());
+  EXPECT_EQ(root->transform().Position(), Vector3(3, 0.5f, -2));
+  EXPECT_LT(Quaternion::Angle(root->transform().Rotation(), facing), 0.01f);
 }
 
 TEST_F(PlayerFixture, LaterHubIsDestroyedWithoutLockingTheLiveOne) {
