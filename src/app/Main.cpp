@@ -50,6 +50,8 @@ int main(int argc, char** argv) {
   // Input drivers of the device layer.
   app.add_option("--head-trace", options.headTrace,
                  "play head motion, thumbstick, back key and worn flag from a CSV trace, one row per frame");
+  app.add_flag("--check", options.check,
+               "load every scene of the scene list and every template once, report every problem (exit 1 on any)");
   app.add_flag("--bot", options.bot, "the bot player plays through the head and the controller");
 
   try {

@@ -1,5 +1,7 @@
 #include "app/Runner.h"
 
+#include "app/Check.h"
+
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -37,6 +39,15 @@ int Run(const RunOptions& options) {
     });
   }
   if (!std::filesystem::is_directory(options.content)) return Fail(options.content + ": no such content folder");
+  if (options.check) {
+    const CheckReport report = CheckContent(options.content);
+    for (const std::string& problem : report.problems) std::fprintf(stdout, "%s\n", problem.c_str());
+    std::fprintf(stdout, "peck --check: %d scenes and %d templates loaded, %zu problem%s\n", report.scenes,
+                 report.templates, report.problems.size(), report.problems.size() == 1 ? "" : "s");
+    std::fflush(stdout);
+    Debug::SetCapture({});
+    return report.problems.empty() ? 0 : 1;
+  }
   SceneManager::SetDefaultContentFolder(options.content);
   if (!options.prefs.empty()) Preferences::SetDefaultFile(options.prefs);
 

@@ -22,6 +22,7 @@ struct RunOptions {
 
   std::string headTrace;    // a head-motion trace to drive the devices with ("" = the head holds still)
   bool bot = false;         // the bot player drives the devices
+  bool check = false;       // load every scene and template once, report every problem, run nothing
 };
 
 /// Runs the game as the options say. Returns the process exit code: 0 on success, 1 on bad data (the reason
