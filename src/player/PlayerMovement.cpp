@@ -4,6 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "common/ExtensionMethods.h"
+#include "environment/MovingPlatform.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
@@ -19,9 +20,8 @@
 namespace peck {
 
 namespace {
-// The display and moving platforms are reached by their registered names.
+// The display is reached by its registered name.
 constexpr NeighbourLink kUI{"PlayerUI"};
-constexpr NeighbourLink kMovingPlatform{"MovingPlatform"};
 
 constexpr int kDeflectionSound = 6;
 constexpr int kLandingSound = 9;
@@ -189,8 +189,8 @@ void PlayerMovement::Hover() {
 }
 
 void PlayerMovement::Platform() {
-  const Vector3* force = kMovingPlatform.Field<Vector3>(movingPlatform.Get(), "platformForce");
-  platformForce = force ? *force : Vector3::Zero();
+  const MovingPlatform* platform = movingPlatform.Get();
+  platformForce = platform ? platform->platformForce : Vector3::Zero();
 }
 
 void PlayerMovement::GravityDecay(float dt) {
