@@ -1,7 +1,7 @@
 #pragma once
-// Stand-ins for the player's neighbours that the game does not build yet (the head-locked display with its
-// power-up logos, and the pitch effects), registered under the names the action modes reach them by, so
-// that those calls can be watched. Each records what it was asked.
+// Stand-ins for the player's neighbours that the game does not build yet (the pitch effects), registered
+// under the names the action modes reach them by, so that those calls can be watched. Each records what it
+// was asked.
 
 #include <string>
 
@@ -9,18 +9,6 @@
 #include "platform/Registry.h"
 
 namespace peck::testing {
-
-struct StandInLogo : Component {
-  std::string states;  // "1" / "0" per SetState call
-  void SetState(bool active) { states += active ? '1' : '0'; }
-};
-
-struct StandInUI : Component {
-  Ref<StandInLogo> punchLogo, kickLogo;
-  std::string calls;  // "S" StartAnimeSpeed, "s" StopAnimeSpeed
-  void StartAnimeSpeed() { calls += 'S'; }
-  void StopAnimeSpeed() { calls += 's'; }
-};
 
 struct StandInPitch : Component {
   int repitches = 0;
@@ -38,14 +26,6 @@ inline const std::string& RegisterStandIns() {
       names += names.empty() ? name : std::string(", ") + name;
       return false;
     };
-    if (free("UI_Scaler"))
-      TypeBuilder<StandInLogo>(EnsureType<StandInLogo>("UI_Scaler")).Operation("SetState", &StandInLogo::SetState);
-    if (free("PlayerUI"))
-      TypeBuilder<StandInUI>(EnsureType<StandInUI>("PlayerUI"))
-          .Field("punchLogo", &StandInUI::punchLogo)
-          .Field("kickLogo", &StandInUI::kickLogo)
-          .Operation("StartAnimeSpeed", &StandInUI::StartAnimeSpeed)
-          .Operation("StopAnimeSpeed", &StandInUI::StopAnimeSpeed);
     if (free("PitchBend"))
       TypeBuilder<StandInPitch>(EnsureType<StandInPitch>("PitchBend")).Operation("DoRepitch", &StandInPitch::DoRepitch);
     return names;
