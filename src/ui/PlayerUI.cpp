@@ -2,6 +2,7 @@
 
 #include "audio/SoundManager.h"
 #include "common/GenericScripts.h"
+#include "match/MatchManager.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
@@ -21,8 +22,7 @@
 namespace peck {
 
 namespace {
-// The match, the music player and the fader are reached by their registered names until they exist.
-constexpr NeighbourLink kMatch{"MatchManager"};
+// The music player and the fader are reached by their registered names.
 constexpr NeighbourLink kMusic{"PlayerMusic"};
 
 constexpr int kReadySound = 0;
@@ -111,7 +111,7 @@ Task PlayerUI::CountIn() {
     kMusic.Call(hub->music.Get(), "StopMusic", HookArgument::Float(1));
   while (ready.Get() && ScaleOf(*ready.Get()) != 0) co_await NextFrame{};
 
-  NeighbourLink::CallOn(kMatch.Instance(), "StartArcade");
+  if (MatchManager* match = MatchManager::Instance()) match->StartArcade();
   PlaySound(kGoSound);
   Pop(go.Get(), counterCurve, true);
   while (go.Get() && ScaleOf(*go.Get()) != 1) co_await NextFrame{};

@@ -1,8 +1,7 @@
 #pragma once
 // A small head-locked display built in code: the shared scaling component, a player hub with its sound
-// set (sounds played are read back by number), and helpers for counters, bars and frames. The match and
-// the music player are stand-ins that record what the count-in asks of them while the game registers no
-// such types.
+// set (sounds played are read back by number), and helpers for counters and frames. The music player is a
+// stand-in that records what the count-in asks of it while the game registers no such type.
 
 #include <gtest/gtest.h>
 
@@ -27,23 +26,16 @@ namespace peck::testing {
 
 inline constexpr float kHudDt = 1.0f / 50;  // exactly representable sums over whole seconds are not needed
 
-struct StandInMatch : Component {
-  std::vector<double> starts;  // scaled time of each StartArcade
-  void StartArcade() { starts.push_back(Time::TimeSinceStart()); }
-  void OnCreate() override { SetInstanceOf<StandInMatch>(this); }
-};
-
 struct StandInMusic : Component {
   std::vector<float> stops;  // speed of each StopMusic
   void StopMusic(float speed) { stops.push_back(speed); }
 };
 
-/// Registers the stand-ins; false when the game registers either name itself (move the tests that watch
-/// them onto the real types then).
+/// Registers the stand-in; false when the game registers the name itself (move the tests that watch it onto
+/// the real type then).
 inline bool RegisterHudStandIns() {
   static const bool free = [] {
-    if (Registry::Get().Find("MatchManager") || Registry::Get().Find("PlayerMusic")) return false;
-    TypeBuilder<StandInMatch>(EnsureType<StandInMatch>("MatchManager")).Operation("StartArcade", &StandInMatch::StartArcade);
+    if (Registry::Get().Find("PlayerMusic")) return false;
     TypeBuilder<StandInMusic>(EnsureType<StandInMusic>("PlayerMusic")).Operation("StopMusic", &StandInMusic::StopMusic);
     return true;
   }();

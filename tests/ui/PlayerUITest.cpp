@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/rendering/LineRenderer.h"
+#include "match/MatchManager.h"
 #include "platform/rendering/Material.h"
 #include "ui/HudFixture.h"
 #include "ui/UI_FillBar.h"
@@ -19,7 +20,7 @@ class PlayerUITest : public HudFixture {
  protected:
   void SetUp() override {
     HudFixture::SetUp();
-    ASSERT_TRUE(RegisterHudStandIns()) << "the game registers MatchManager or PlayerMusic itself: watch the real types";
+    ASSERT_TRUE(RegisterHudStandIns()) << "the game registers PlayerMusic itself: watch the real type";
     world.BeginConstruction();
     SceneObject* o = SceneObject::Create("HUD");
     ui = o->AddComponent<PlayerUI>();
@@ -44,7 +45,7 @@ class PlayerUITest : public HudFixture {
     ui->delayTime = 0.5f;
     ui->readyTime = 1;
     ui->goTime = 0.4f;
-    match = SceneObject::Create("Match")->AddComponent<StandInMatch>();
+    match = SceneObject::Create("Match")->AddComponent<MatchManager>();
     SceneObject* musicObject = SceneObject::Create("Music");
     music = musicObject->AddComponent<StandInMusic>();
     hub->music = musicObject;
@@ -56,7 +57,12 @@ class PlayerUITest : public HudFixture {
 
   PlayerUI* ui = nullptr;
   UI_FillBar* bar = nullptr;
-  StandInMatch* match = nullptr;
+  MatchManager* match = nullptr;
+  int MatchStarts() const {
+    int n = 0;
+    for (const std::string& m : logs) n += m == "M A T C H = started";
+    return n;
+  }
   StandInMusic* music = nullptr;
 };
 
@@ -87,7 +93,7 @@ TEST_F(PlayerUITest, CountInWaitsForEachPopAndPauseBeforeStartingTheMatchAndShow
   EXPECT_FALSE(ui->record->ActiveSelf()) << "the count-in starts from a reset display";
   EXPECT_EQ(Shown(*ui->points), "_0_");
 
-  double readySound = -1, readyFull = -1, musicOut = -1, goSound = -1, goFull = -1, countersIn = -1;
+  double readySound = -1, readyFull = -1, musicOut = -1, matchStart = -1, goSound = -1, goFull = -1, countersIn = -1;
   for (int i = 0; i < 250 && countersIn < 0; ++i) {
     Frames(1);
     const std::string played = Played();
@@ -96,6 +102,7 @@ TEST_F(PlayerUITest, CountInWaitsForEachPopAndPauseBeforeStartingTheMatchAndShow
     if (readyFull < 0 && ui->ready->ActiveSelf() && Scale(ui->ready) == 1) readyFull = Now() - start;
     if (goFull < 0 && ui->go->ActiveSelf() && Scale(ui->go) == 1) goFull = Now() - start;
     if (musicOut < 0 && !music->stops.empty()) musicOut = Now() - start;
+    if (matchStart < 0 && match->matchRunning) matchStart = Now() - start;
     if (ui->timer->sceneObject().ActiveSelf()) countersIn = Now() - start;
   }
   // Each step may see the end of the one before a frame late; a pause never ends early.
@@ -110,12 +117,11 @@ TEST_F(PlayerUITest, CountInWaitsForEachPopAndPauseBeforeStartingTheMatchAndShow
     SCOPED_TRACE("ready stays readyTime once full, then the music fades");
     within(readyFull, musicOut, ui->readyTime, 2);
   }
-  ASSERT_EQ(match->starts.size(), 1u);
   {
     SCOPED_TRACE("the match starts once ready has shrunk away");
-    within(musicOut, match->starts[0] - start, 0.2, 3);
+    within(musicOut, matchStart, 0.2, 3);
   }
-  EXPECT_NEAR(goSound, match->starts[0] - start, 1e-6) << "go sounds in the frame the match starts";
+  EXPECT_NEAR(goSound, matchStart, 1e-6) << "go sounds in the frame the match starts";
   within(goSound, goFull, 0.2, 2);
   within(goFull, countersIn, ui->goTime, 2);
   ASSERT_EQ(music->stops.size(), 1u);
@@ -129,7 +135,7 @@ TEST_F(PlayerUITest, CountInWaitsForEachPopAndPauseBeforeStartingTheMatchAndShow
     EXPECT_TRUE(p->ActiveSelf());
     EXPECT_EQ(p->transform().LocalScale().x, 1);
   }
-  EXPECT_EQ(match->starts.size(), 1u);
+  EXPECT_EQ(MatchStarts(), 1);
 }
 
 TEST_F(PlayerUITest, ARepeatedCountInReplacesTheRunningOneAndStartsTheMatchOnce) {
@@ -137,7 +143,7 @@ TEST_F(PlayerUITest, ARepeatedCountInReplacesTheRunningOneAndStartsTheMatchOnce)
   Frames(40);
   ui->StartInGame();
   Frames(200);
-  EXPECT_EQ(match->starts.size(), 1u);
+  EXPECT_EQ(MatchStarts(), 1);
   EXPECT_EQ(music->stops.size(), 1u);
 }
 
