@@ -1,26 +1,24 @@
 #include "environment/MovingPlatform.h"
 
 #include "audio/SoundManager.h"
+#include "match/MatchManager.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/animation/ClipPlayer.h"
 #include "platform/physics/Collider.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMovement.h"
 
 namespace peck {
 
 namespace {
-// The match manager is reached by its registered name until it is built.
-constexpr NeighbourLink kMatch{"MatchManager"};
 constexpr float kArrival = 0.1f;  // metres: closer than this to an end counts as arrived
 
 // Whether the level has a match manager whose match is not running.
 bool MatchHolds() {
-  const bool* running = NeighbourLink::FieldOf<bool>(kMatch.Instance(), "matchRunning");
-  return running && !*running;
+  const MatchManager* match = MatchManager::Instance();
+  return match && !match->matchRunning;
 }
 }  // namespace
 

@@ -12,16 +12,15 @@
 #include "platform/physics/Physics.h"
 #include "platform/rendering/Camera.h"
 #include "player/Camera6DOF.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMode.h"
+#include "ui/PlayerUI.h"
+#include "ui/UI_FlashScreen.h"
 
 namespace peck {
 
 namespace {
-// The display is reached by its registered name.
-constexpr NeighbourLink kUI{"PlayerUI"};
 
 constexpr int kDeflectionSound = 6;
 constexpr int kLandingSound = 9;
@@ -191,6 +190,8 @@ void PlayerMovement::Hover() {
 void PlayerMovement::Platform() {
   const MovingPlatform* platform = movingPlatform.Get();
   platformForce = platform ? platform->platformForce : Vector3::Zero();
+  // The head rides along with the body: left behind, the head follow would pull the body off the deck.
+  if (platformForce != Vector3::Zero()) ParentRig();
 }
 
 void PlayerMovement::GravityDecay(float dt) {
@@ -255,9 +256,8 @@ void PlayerMovement::CallJump(Vector3 jumpstrenght, bool isdeflection) {
   }
   PlaySound(kDeflectionSound, 0);
   PlayerManager* hub = playerManager.Get();
-  Component* display = hub ? kUI.On(hub->ui.Get()) : nullptr;
-  if (auto* flash = dynamic_cast<Component*>(NeighbourLink::ReferenceOf(display, "flash")))
-    NeighbourLink::CallOn(flash, "CallFlash");
+  if (PlayerUI* display = hub ? hub->ui.Get() : nullptr)
+    if (UI_FlashScreen* flash = display->flash.Get()) flash->CallFlash();
   if (PlayerAnimations* anim = hub ? hub->anim.Get() : nullptr) anim->CallHit();
 }
 

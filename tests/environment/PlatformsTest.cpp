@@ -14,6 +14,7 @@
 #include "environment/MovingPlatform.h"
 #include "environment/PlatformDeflect.h"
 #include "environment/PlatformHover.h"
+#include "match/MatchManager.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
@@ -37,22 +38,6 @@ namespace peck {
 namespace {
 
 constexpr float kDt = 1.0f / 72;
-
-/// Stands in for the match manager, reached by its registered name, while the game has none.
-struct StandInMatch : Component {
-  bool matchRunning = false;
-  void OnCreate() override { SetInstanceOf<StandInMatch>(this); }
-};
-
-bool RegisterMatchStandIn() {
-  static const bool free = [] {
-    if (Registry::Get().Find("MatchManager")) return false;
-    TypeBuilder<StandInMatch>(EnsureType<StandInMatch>("MatchManager"))
-        .Field("matchRunning", &StandInMatch::matchRunning);
-    return true;
-  }();
-  return free;
-}
 
 void LoadAssets(World& world) {
   std::string error;
@@ -108,16 +93,17 @@ class EnvironmentLevel : public ::testing::Test {
 };
 
 TEST_F(EnvironmentLevel, TheLiftCarriesThePlayerToItsOtherEndPausesWithoutForceAndComesBack) {
-  Place({-8, 0.25f, 0.5f});
+  Place({-8, 0.25f, LiftAt().z + 0.5f});
   Frames(5);
   EXPECT_TRUE(move->isPlatform);
   EXPECT_EQ(move->movingPlatform.Get(), lift);
   // 12 m at 3 m/s: the lift has left A and the player rides along.
+  const float startZ = LiftAt().z;
   Frames(72 * 2);
-  EXPECT_NEAR(LiftAt().z, 6.0f, 0.5f);
+  EXPECT_NEAR(LiftAt().z - startZ, 6.0f, 0.01f);
   EXPECT_NEAR(lift->platformForce.z, 3.0f, 1e-3f);
   EXPECT_NEAR(move->platformForce.z, 3.0f, 1e-3f) << "locomotion reads the lift's force";
-  EXPECT_NEAR(Feet().z - LiftAt().z, 0.5f, 0.3f) << "the player keeps its place on the deck";
+  EXPECT_NEAR(Feet().z - LiftAt().z, 0.5f, 0.1f) << "the player keeps its place on the deck";
   // Arrival at B after 4 s, then a 1 s pause with no force on the player.
   int frames = 0;
   while (!lift->isStop && frames++ < 72 * 3) Frames(1);
@@ -136,7 +122,7 @@ TEST_F(EnvironmentLevel, TheLiftCarriesThePlayerToItsOtherEndPausesWithoutForceA
   Frames(72);
   EXPECT_LT(LiftAt().z, 10.0f);
   EXPECT_LT(lift->platformForce.z, 0.0f);
-  EXPECT_NEAR(Feet().z - LiftAt().z, 0.5f, 0.3f);
+  EXPECT_NEAR(Feet().z - LiftAt().z, 0.5f, 0.1f);
 
   // Stepping off clears the platform's motion on the player.
   Place({0, 0, 0});
@@ -176,8 +162,8 @@ TEST_F(EnvironmentLevel, ATriggeredLiftWaitsForTheStepOnAtEachEnd) {
 }
 
 TEST_F(EnvironmentLevel, TheLiftMovesOnlyWhileTheLevelsMatchRuns) {
-  ASSERT_TRUE(RegisterMatchStandIn()) << "the game has a MatchManager now: move this test onto it";
-  auto* match = SceneObject::Create("Match")->AddComponent<StandInMatch>();
+  auto* match = SceneObject::Create("Match")->AddComponent<MatchManager>();
+  ASSERT_FALSE(match->matchRunning);
   const Vector3 at = LiftAt();
   Frames(36);
   EXPECT_EQ(LiftAt(), at) << "no running match: frozen";
