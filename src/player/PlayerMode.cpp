@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/PitchBend.h"
 #include "audio/SoundManager.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -20,9 +21,8 @@
 namespace peck {
 
 namespace {
-// The display and the pitch effects are reached by their registered names.
+// The display is reached by its registered name.
 constexpr NeighbourLink kUI{"PlayerUI"};
-constexpr NeighbourLink kPitch{"PitchBend"};
 
 constexpr int kTurboSound = 7;
 constexpr int kHammerSound = 8;
@@ -209,7 +209,8 @@ void PlayerMode::DoSlowMo() {
 Task PlayerMode::SlowMo() {
   slowmo = true;
   Debug::Log("P L A Y E R : slowmo");
-  if (PlayerManager* hub = PlayerManager::Instance()) kPitch.Call(Get(hub->pitch), "DoRepitch");
+  if (PlayerManager* hub = PlayerManager::Instance())
+    if (PitchBend* bend = hub->pitch.Get()) bend->DoRepitch();
   float t = slowmoTime;
   Time::SetTimeScale(0);
   while (t > 0) {

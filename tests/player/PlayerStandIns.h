@@ -1,6 +1,6 @@
 #pragma once
 // Stand-ins for the player's neighbours that the game does not build yet (the head-locked display with its
-// power-up logos, and the pitch effects), registered under the names the action modes reach them by, so
+// power-up logos), registered under the names the action modes reach them by, so
 // that those calls can be watched. Each records what it was asked.
 
 #include <string>
@@ -22,11 +22,6 @@ struct StandInUI : Component {
   void StopAnimeSpeed() { calls += 's'; }
 };
 
-struct StandInPitch : Component {
-  int repitches = 0;
-  void DoRepitch() { ++repitches; }
-};
-
 /// Registers the stand-ins; returns the names the game registers itself already (empty when every
 /// stand-in is in use). A name taken by the game means its real type exists: the tests that watch that
 /// stand-in are to be moved onto the real type, so the fixture fails instead of skipping.
@@ -46,8 +41,6 @@ inline const std::string& RegisterStandIns() {
           .Field("kickLogo", &StandInUI::kickLogo)
           .Operation("StartAnimeSpeed", &StandInUI::StartAnimeSpeed)
           .Operation("StopAnimeSpeed", &StandInUI::StopAnimeSpeed);
-    if (free("PitchBend"))
-      TypeBuilder<StandInPitch>(EnsureType<StandInPitch>("PitchBend")).Operation("DoRepitch", &StandInPitch::DoRepitch);
     return names;
   }();
   return taken;

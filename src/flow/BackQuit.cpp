@@ -1,0 +1,51 @@
+#include "flow/BackQuit.h"
+
+#include "platform/Registry.h"
+#include "platform/Time.h"
+#include "platform/devices/InputDevices.h"
+#include "platform/rendering/Renderer.h"
+#include "platform/scene/SceneManager.h"
+#include "player/NeighbourLink.h"
+#include "player/PlayerManager.h"
+
+namespace peck {
+
+namespace {
+// The head-locked display carries the back-button sign.
+constexpr NeighbourLink kUI{"PlayerUI"};
+
+void ShowSign(bool on) {
+  PlayerManager* hub = PlayerManager::Instance();
+  Component* display = hub ? kUI.On(hub->ui.Get()) : nullptr;
+  if (auto* sign = dynamic_cast<Renderer*>(NeighbourLink::ReferenceOf(display, "backButton"))) sign->SetEnabled(on);
+}
+}  // namespace
+
+void BackQuit::OnFrame() {
+  if (!InputDevices::BackKeyDown() || press) return;
+  press = true;
+  ShowSign(true);
+  StartRoutine(DoublePress());
+}
+
+Task BackQuit::DoublePress() {
+  co_await NextFrame{};
+  float t = 0;
+  while (true) {
+    if (t > delay) {
+      ShowSign(false);
+      press = false;
+      co_return;
+    }
+    t += Time::UnscaledDeltaTime();
+    if (InputDevices::BackKeyDown()) {
+      SceneManager::Get().Quit();
+      co_return;
+    }
+    co_await NextFrame{};
+  }
+}
+
+PECK_COMPONENT(BackQuit) { type.Field("press", &BackQuit::press).Field("delay", &BackQuit::delay); }
+
+}  // namespace peck
