@@ -3,21 +3,19 @@
 #include "platform/Registry.h"
 #include "platform/Time.h"
 #include "platform/devices/InputDevices.h"
-#include "platform/rendering/Renderer.h"
+#include "platform/rendering/MeshRenderer.h"
 #include "platform/scene/SceneManager.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
+#include "ui/PlayerUI.h"
 
 namespace peck {
 
 namespace {
-// The head-locked display carries the back-button sign.
-constexpr NeighbourLink kUI{"PlayerUI"};
-
+// The display's back-button sign.
 void ShowSign(bool on) {
   PlayerManager* hub = PlayerManager::Instance();
-  Component* display = hub ? kUI.On(hub->ui.Get()) : nullptr;
-  if (auto* sign = dynamic_cast<Renderer*>(NeighbourLink::ReferenceOf(display, "backButton"))) sign->SetEnabled(on);
+  PlayerUI* display = hub ? hub->ui.Get() : nullptr;
+  if (MeshRenderer* sign = display ? display->backButton.Get() : nullptr) sign->SetEnabled(on);
 }
 }  // namespace
 

@@ -8,19 +8,16 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/scene/SceneManager.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
+#include "ui/PlayerUI.h"
 #include "ui/UI_PlayerFader.h"
 
 namespace peck {
 
 namespace {
-// The head-locked display: reset after each load, its rotator's children cleared.
-constexpr NeighbourLink kUI{"PlayerUI"};
-
-Component* Display() {
+PlayerUI* Display() {
   PlayerManager* hub = PlayerManager::Instance();
-  return hub ? kUI.On(hub->ui.Get()) : nullptr;
+  return hub ? hub->ui.Get() : nullptr;
 }
 
 void LockPlayer() {
@@ -89,10 +86,12 @@ Task LoadingManager::LoadScene(GameScenes scene) {
                     " did not load; the scene stays");
   }
 
-  Component* display = Display();
-  NeighbourLink::CallOn(display, "ResetInGame");
-  if (auto* rotator = dynamic_cast<SceneObject*>(NeighbourLink::ReferenceOf(display, "uiRotator")))
-    for (Transform* child : rotator->transform().Children()) SceneObject::Destroy(&child->sceneObject());
+  // The display starts the new scene empty: no match pieces, nothing left hanging on its rotator.
+  if (PlayerUI* display = Display()) {
+    display->ResetInGame();
+    if (SceneObject* rotator = display->uiRotator.Get())
+      for (Transform* child : rotator->transform().Children()) SceneObject::Destroy(&child->sceneObject());
+  }
   if (!load.failed) activeScene = scene;
   if (UI_PlayerFader* fader = UI_PlayerFader::OfPlayer()) {
     fader->FadeOut();

@@ -16,6 +16,7 @@
 #include "player/PlayerMode.h"
 #include "player/PlayerMovement.h"
 #include "player/RayCaster.h"
+#include "ui/PlayerUI.h"
 #include "ui/UI_PlayerFader.h"
 
 namespace peck {

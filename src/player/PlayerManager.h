@@ -14,13 +14,13 @@ class PlayerMode;
 class PlayerMovement;
 class PlayerMusic;
 class RayCaster;
+class PlayerUI;
 class SoundManager;
 
 /// One instance for the whole run, on the player's root object (tag "player"). Every other subsystem
 /// reaches the player through Instance(). ModeUpdate switches the whole player between menu selection,
 /// action in a level and locked, configuring the aim ray, the action state and the locomotion.
-/// The display is a neighbour reached by its registered name on the object `ui` names (see
-/// NeighbourLink); the other references are typed.
+/// Its neighbours are typed references.
 class PlayerManager : public Component {
  public:
   /// Game modes.
@@ -36,7 +36,7 @@ class PlayerManager : public Component {
   Ref<PlayerMovement> move;       ///< locomotion
   Ref<RayCaster> ray;             ///< aim ray
   Ref<PlayerAnimations> anim;     ///< body animations
-  Ref<SceneObject> ui;            ///< carries the head-locked display (PlayerUI)
+  Ref<PlayerUI> ui;               ///< the head-locked display
   Ref<PlayerMusic> music;         ///< the music player
   Ref<SoundManager> sound;        ///< the player's numbered sounds
   Ref<PitchBend> pitch;           ///< the slow-motion pitch bend

@@ -9,8 +9,8 @@
 #include "platform/World.h"
 #include "platform/animation/ClipPlayer.h"
 #include "platform/rendering/Renderer.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
+#include "ui/PlayerUI.h"
 
 namespace peck {
 
@@ -18,9 +18,6 @@ namespace {
 // The player's sounds for the cover opening and closing.
 constexpr int kOpenSound = 4;
 constexpr int kCloseSound = 5;
-
-// The head-locked display, which names the fader.
-constexpr NeighbourLink kUI{"PlayerUI"};
 
 void PlayerSound(int index) {
   PlayerManager* hub = PlayerManager::Instance();
@@ -34,10 +31,8 @@ void SetMode(PlayerManager::GameModes mode) {
 
 UI_PlayerFader* UI_PlayerFader::OfPlayer() {
   PlayerManager* hub = PlayerManager::Instance();
-  SceneObject* ui = hub ? hub->ui.Get() : nullptr;
-  if (!ui) return nullptr;
-  if (Component* display = kUI.On(ui)) return dynamic_cast<UI_PlayerFader*>(NeighbourLink::ReferenceOf(display, "fade"));
-  return ui->GetComponentInChildren<UI_PlayerFader>(true);
+  PlayerUI* display = hub ? hub->ui.Get() : nullptr;
+  return display ? display->fade.Get() : nullptr;
 }
 
 void UI_PlayerFader::SetCover(bool on) {

@@ -22,8 +22,7 @@ class UI_PlayerFader : public Component {
   Ref<Renderer> rend;                  ///< the cover: on for closing fades, off after opening fades
   bool locked = false;                 ///< a tracked fade plays; others wait, simple ones are refused
 
-  /// The player's fader: the one the head-locked display names; while the display object carries no
-  /// display component, the first fader below it. nullptr without a player.
+  /// The player's fader: the one the head-locked display names; nullptr without one.
   static UI_PlayerFader* OfPlayer();
 
   /// Plays the closing sound (5 of the player's set) and a tracked fade with `inClip`; the cover stays on.
