@@ -1,25 +1,24 @@
 #pragma once
-// Stand-ins for the player's neighbours that the game does not build yet (the head-locked display with its
-// power-up logos, and the pitch effects), registered under the names the action modes reach them by, so
-// that those calls can be watched. Each records what it was asked.
+// Stand-ins for the player's neighbours that the game does not build yet (the pitch effects, the scene set-up
+// and the final-exit button), registered under the names the game reaches them by, so that those calls can
+// be watched. Each records what it was asked.
 
 #include <string>
 
+#include "flow/GameScenes.h"
 #include "platform/Component.h"
 #include "platform/Registry.h"
+#include "platform/World.h"
 
 namespace peck::testing {
 
-struct StandInLogo : Component {
-  std::string states;  // "1" / "0" per SetState call
-  void SetState(bool active) { states += active ? '1' : '0'; }
+struct StandInSceneSetup : Component {
+  Ref<SceneObject> playerSpawn;
+  void OnCreate() override { SetInstanceOf(this); }
 };
 
-struct StandInUI : Component {
-  Ref<StandInLogo> punchLogo, kickLogo;
-  std::string calls;  // "S" StartAnimeSpeed, "s" StopAnimeSpeed
-  void StartAnimeSpeed() { calls += 'S'; }
-  void StopAnimeSpeed() { calls += 's'; }
+struct StandInSuperExit : Component {
+  GameScenes scene = GameScenes::LevelSelection;
 };
 
 struct StandInPitch : Component {
@@ -38,14 +37,14 @@ inline const std::string& RegisterStandIns() {
       names += names.empty() ? name : std::string(", ") + name;
       return false;
     };
-    if (free("UI_Scaler"))
-      TypeBuilder<StandInLogo>(EnsureType<StandInLogo>("UI_Scaler")).Operation("SetState", &StandInLogo::SetState);
-    if (free("PlayerUI"))
-      TypeBuilder<StandInUI>(EnsureType<StandInUI>("PlayerUI"))
-          .Field("punchLogo", &StandInUI::punchLogo)
-          .Field("kickLogo", &StandInUI::kickLogo)
-          .Operation("StartAnimeSpeed", &StandInUI::StartAnimeSpeed)
-          .Operation("StopAnimeSpeed", &StandInUI::StopAnimeSpeed);
+    if (free("SceneSetup"))
+      TypeBuilder<StandInSceneSetup>(EnsureType<StandInSceneSetup>("SceneSetup"))
+          .Field("playerSpawn", &StandInSceneSetup::playerSpawn);
+    if (free("UI_SuperExitMatch")) {
+      RegisterGameScenes();
+      TypeBuilder<StandInSuperExit>(EnsureType<StandInSuperExit>("UI_SuperExitMatch"))
+          .Field("scene", &StandInSuperExit::scene);
+    }
     if (free("PitchBend"))
       TypeBuilder<StandInPitch>(EnsureType<StandInPitch>("PitchBend")).Operation("DoRepitch", &StandInPitch::DoRepitch);
     return names;
