@@ -1,9 +1,5 @@
 #include "app/Runner.h"
 
-#include "app/Check.h"
-#include "app/RunObserver.h"
-#include "app/Telemetry.h"
-
 #include <unistd.h>
 
 #include <chrono>
@@ -11,6 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "app/Check.h"
+#include "app/RunObserver.h"
+#include "app/Telemetry.h"
+#include "flow/ForceLoad.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Assets.h"
@@ -82,14 +82,10 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
   if (!options.scene.empty()) {
     if (SceneLoadResult result = scenes.LoadScene(options.scene); !result) return Fail(result.error);
   } else {
-    const SceneEntry* first = scenes.Scenes().Find(0);
-    if (!first) return Fail(options.content + "/scenes.yaml lists no scenes");
-    if (!std::filesystem::exists(first->path)) {
-      std::fprintf(stderr, "peck: no game scenes yet (scene 0, %s, has no file %s); running an empty world\n",
-                   first->name.c_str(), first->path.c_str());
-    } else if (SceneLoadResult result = scenes.LoadScene(0); !result) {
-      return Fail(result.error);
-    }
+    // The game's own start: the logger goes quiet, then build index 0 runs and the flow takes over.
+    if (!scenes.Scenes().Find(0)) return Fail(options.content + "/scenes.yaml lists no scenes");
+    ForceLoad::BeforeFirstScene();
+    if (SceneLoadResult result = scenes.LoadScene(0); !result) return Fail(result.error);
   }
 
   // The progress line is for a person watching a terminal; it never mixes with the log or a pipe.
@@ -100,9 +96,13 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
 
   const long frames = std::lround(options.seconds * options.fps);
   const float frameTime = 1.0f / options.fps;
-  long frame = 0;
-  for (; frame < frames && !scenes.QuitRequested(); ++frame) {
+  std::string shownScene = scenes.ActiveSceneName();
+  for (long frame = 0; frame < frames && !scenes.QuitRequested(); ++frame) {
     world.Frame(frameTime);
+    if (options.log && scenes.ActiveSceneName() != shownScene) {
+      shownScene = scenes.ActiveSceneName();
+      std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
+    }
     observer.AfterFrame(world, frameTime);
     telemetry.Write(world);
     if (progress && (frame & 15) == 0) {

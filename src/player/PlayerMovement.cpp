@@ -4,6 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "common/ExtensionMethods.h"
+#include "environment/MovingPlatform.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
@@ -11,17 +12,15 @@
 #include "platform/physics/Physics.h"
 #include "platform/rendering/Camera.h"
 #include "player/Camera6DOF.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMode.h"
+#include "ui/PlayerUI.h"
+#include "ui/UI_FlashScreen.h"
 
 namespace peck {
 
 namespace {
-// The display and moving platforms are reached by their registered names.
-constexpr NeighbourLink kUI{"PlayerUI"};
-constexpr NeighbourLink kMovingPlatform{"MovingPlatform"};
 
 constexpr int kDeflectionSound = 6;
 constexpr int kLandingSound = 9;
@@ -189,8 +188,10 @@ void PlayerMovement::Hover() {
 }
 
 void PlayerMovement::Platform() {
-  const Vector3* force = kMovingPlatform.Field<Vector3>(movingPlatform.Get(), "platformForce");
-  platformForce = force ? *force : Vector3::Zero();
+  const MovingPlatform* platform = movingPlatform.Get();
+  platformForce = platform ? platform->platformForce : Vector3::Zero();
+  // The head rides along with the body: left behind, the head follow would pull the body off the deck.
+  if (platformForce != Vector3::Zero()) ParentRig();
 }
 
 void PlayerMovement::GravityDecay(float dt) {
@@ -255,9 +256,8 @@ void PlayerMovement::CallJump(Vector3 jumpstrenght, bool isdeflection) {
   }
   PlaySound(kDeflectionSound, 0);
   PlayerManager* hub = playerManager.Get();
-  Component* display = hub ? kUI.On(hub->ui.Get()) : nullptr;
-  if (auto* flash = dynamic_cast<Component*>(NeighbourLink::ReferenceOf(display, "flash")))
-    NeighbourLink::CallOn(flash, "CallFlash");
+  if (PlayerUI* display = hub ? hub->ui.Get() : nullptr)
+    if (UI_FlashScreen* flash = display->flash.Get()) flash->CallFlash();
   if (PlayerAnimations* anim = hub ? hub->anim.Get() : nullptr) anim->CallHit();
 }
 

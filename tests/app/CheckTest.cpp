@@ -47,9 +47,13 @@ class ContentCopy : public ::testing::Test {
 };
 
 TEST_F(ContentCopy, PassesOnSoundContentAndListsEveryProblemOfABrokenCopyWithFileAndLine) {
+  int templates = 0;
+  for (const auto& file : fs::directory_iterator(root / "templates")) templates += file.path().extension() == ".yaml";
   testing::RunResult run = Peck("--check --content " + root.string());
   EXPECT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_NE(run.output.find("2 scenes and 5 templates loaded, 0 problems"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("2 scenes and " + std::to_string(templates) + " templates loaded, 0 problems"),
+            std::string::npos)
+      << run.output;
 
   // Three faults in three files: a misspelt field in a template, broken YAML in a scene, a listed scene
   // without its file. Each is reported at its place; the sound files still load.
@@ -67,21 +71,15 @@ TEST_F(ContentCopy, PassesOnSoundContentAndListsEveryProblemOfABrokenCopyWithFil
   for (const std::string& expected : std::vector<std::string>{
            "templates/PlayerRig.yaml:" + std::to_string(rigLine) + ":", "did you mean \"zTreshold\"",
         "scenes/Walk.yaml:3:", "malformed YAML", "scenes.yaml:4:5: scene 2 \"Gone\" has no file scenes/Gone.yaml",
-        "0 scenes and 4 templates loaded, 4 problems"})
+        "0 scenes and " + std::to_string(templates - 1) + " templates loaded, 4 problems"})
     EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
 }
 
-// The shipped templates load; the only problems allowed are the game's scenes the list names and that are
-// not written yet.
-TEST(CheckTest, TheShippedContentHasNoProblemButScenesNotWrittenYet) {
+TEST(CheckTest, TheShippedContentPasses) {
   const testing::RunResult run = Peck("--check");
-  std::istringstream lines(run.output);
-  std::string line;
-  while (std::getline(lines, line)) {
-    if (line.rfind("peck --check: ", 0) == 0) continue;
-    EXPECT_NE(line.find("\" has no file scenes/"), std::string::npos) << line;
-  }
-  EXPECT_EQ(run.exitCode, run.output.find("has no file") == std::string::npos ? 0 : 1);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("9 scenes and "), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find(" templates loaded, 0 problems"), std::string::npos) << run.output;
 }
 
 }  // namespace
