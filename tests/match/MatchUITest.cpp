@@ -10,27 +10,25 @@
 #include "platform/World.h"
 #include "platform/physics/BoxCollider.h"
 #include "player/PlayerManager.h"
-#include "player/PlayerStandIns.h"
+#include "ui/PlayerUI.h"
 
 namespace peck {
 namespace {
 
-using namespace peck::testing;
 constexpr float kDt = 1.0f / 72;
 
-// The shared scaling component, the player's hub with a stand-in HUD (turning anchor, camera), and a match
+// The shared scaling component, the player's hub with its HUD (turning anchor, camera, in-match root), and a match
 // screen with a start and an exit button, each with its collider, popping over half a second.
 struct MatchUIFixture : ::testing::Test {
   World world;
   bool logWasOn = Debug::Enabled();
   PlayerManager* hub = nullptr;
-  StandInUI* ui = nullptr;
+  PlayerUI* ui = nullptr;
   SceneObject* cam = nullptr;
   MatchUI* screen = nullptr;
   SceneObject* start = nullptr;
   SceneObject* exit = nullptr;
 
-  void SetUp() override { ASSERT_EQ(RegisterStandIns(), "") << "the game registers these itself"; }
   void TearDown() override { Debug::SetEnabled(logWasOn); }
 
   void Build(bool festival) {
@@ -39,12 +37,13 @@ struct MatchUIFixture : ::testing::Test {
     SceneObject* player = SceneObject::Create("Player");
     hub = player->AddComponent<PlayerManager>();
     SceneObject* hud = SceneObject::Create("HUD", player);
-    ui = hud->AddComponent<StandInUI>();
+    ui = hud->AddComponent<PlayerUI>();
+    ui->inGame = SceneObject::Create("InGame", hud);
     ui->uiRotator = SceneObject::Create("Rotator", hud);
     ui->uiRotator->transform().SetLocalPosition({0, 1.5f, 0});
     cam = SceneObject::Create("Camera", player);
     ui->cam = cam;
-    hub->ui = hud;
+    hub->ui = ui;
 
     SceneObject* screenObject = SceneObject::Create("MatchScreen");
     screenObject->SetActive(false);
@@ -85,8 +84,9 @@ TEST_P(MatchUIModes, BeforeAndAfterTheMatch) {
   EXPECT_TRUE(screen->startCollider->Enabled());
   EXPECT_EQ(festival ? ExitHidden() : ExitShown(), true);
 
+  EXPECT_FALSE(ui->inGame->ActiveSelf());
   screen->UpdateUI(MatchUI::UIStates::Start);
-  EXPECT_EQ(ui->calls, "I") << "the count-in starts";
+  EXPECT_TRUE(ui->inGame->ActiveSelf()) << "the count-in starts";
   EXPECT_FALSE(screen->startCollider->Enabled());
   EXPECT_FALSE(screen->exitCollider->Enabled());
   Run(0.6);
