@@ -6,18 +6,17 @@
 #include "ai/AI_Target.h"
 #include "ai/FrontHit.h"
 #include "common/ObjectPooler.h"
+#include "match/MatchManager.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/Rigidbody.h"
-#include "player/NeighbourLink.h"
 
 namespace peck {
 
 namespace {
-constexpr NeighbourLink kMatch{"MatchManager"};
 // Pool position 0 holds the level's bread.
 constexpr std::size_t kBreadPool = 0;
 // A bomb seen sends the body fleeing and the pass starts again at once; the body is then locked, so one
@@ -32,8 +31,8 @@ const std::vector<Ref<SceneObject>>& SensorList(const AI_Target* sensor, std::si
 }  // namespace
 
 bool AI_PigeonBrain::MatchRunning() const {
-  const bool* running = NeighbourLink::FieldOf<bool>(kMatch.Instance(), "matchRunning");
-  return running && *running;
+  const MatchManager* match = MatchManager::Instance();
+  return match && match->matchRunning;
 }
 
 void AI_PigeonBrain::OnCreate() {
