@@ -13,6 +13,7 @@
 #include "audio/SoundManager.h"
 #include "common/GenericScripts.h"
 #include "common/PoolId.h"
+#include "match/EggShards.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
 #include "platform/Registry.h"
@@ -26,15 +27,11 @@
 #include "platform/physics/Rigidbody.h"
 #include "platform/rendering/Material.h"
 #include "platform/rendering/Renderer.h"
-#include "player/NeighbourLink.h"
 #include "player/RayHit.h"
 
 namespace peck {
 
 namespace {
-// The egg's shard group reassembles through its own component.
-constexpr NeighbourLink kEggShards{"EggShards"};
-
 bool IsOn(const Ref<SceneObject>& o) {
   const SceneObject* p = o.Get();
   return p && p->ActiveInHierarchy();
@@ -93,9 +90,9 @@ void AI_Pigeon::EggTest() {
 void AI_Pigeon::RepairEgg() {
   isEgg = true;
   EggTest();
-  if (SceneObject* shards = eggShards.Get()) {
-    kEggShards.Call(shards, "ResetShards");
-    shards->SetActive(false);
+  if (EggShards* shards = eggShards.Get()) {
+    shards->ResetShards();
+    shards->sceneObject().SetActive(false);
   }
 }
 
@@ -104,7 +101,7 @@ void AI_Pigeon::BreakEgg() {
   isEgg = false;
   PlaySound(3);
   EggTest();
-  if (SceneObject* shards = eggShards.Get()) shards->SetActive(true);
+  if (EggShards* shards = eggShards.Get()) shards->sceneObject().SetActive(true);
 }
 
 // ---- Routines and stuck test ----

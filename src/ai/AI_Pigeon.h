@@ -21,6 +21,7 @@ class AI_PathManager;
 class AI_PigeonBrain;
 class Animator;
 class CapsuleCollider;
+class EggShards;
 class FrontHit;
 class NavMeshAgent;
 class PoolId;
@@ -64,7 +65,7 @@ class AI_Pigeon : public Component {
   Ref<SceneObject> rotationCenter;  ///< at the capsule's centre: the pivot for standing up
   Ref<SceneObject> hook;     ///< where carried food hangs
   Ref<Renderer> spark, stars, blink, eyebrows;
-  Ref<SceneObject> eggShards;  ///< the egg's shard group (its EggShards component reassembles it)
+  Ref<EggShards> eggShards;  ///< the shell pieces shown when the egg breaks
   Ref<PoolId> poolId;
   std::vector<Ref<Renderer>> pigeonRend;  ///< the body; all share the first one's material copy
   std::vector<Ref<Renderer>> eggRend;
