@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "audio/PitchBend.h"
 #include "audio/SoundManager.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "platform/animation/Animator.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/SphereCollider.h"
@@ -21,6 +23,9 @@
 #include "player/PlayerStandIns.h"
 #include "player/RayCaster.h"
 #include "player/RayHit.h"
+#include "ui/DisableOnStop.h"
+#include "ui/PlayerUI.h"
+#include "ui/UI_Scaler.h"
 
 namespace peck {
 namespace {
@@ -34,7 +39,7 @@ constexpr float kDt = 1.0f / 64;
 
 // The player's root with hub, action modes and locomotion (no capsule: the body stays where it is put), a
 // head with the aim ray looking along +z, the body animations with the pitch lock, and the player's sounds;
-// the display and the pitch effects are stand-ins. Targets record each delivered hit as "<name>" in `hits`.
+// the display is a stand-in; the pitch bend bends a mixer of the fixture's own. Targets record each delivered hit as "<name>" in `hits`.
 struct PlayerFixture : ::testing::Test {
   World world;
   AnimatorController walkController;
@@ -47,10 +52,13 @@ struct PlayerFixture : ::testing::Test {
   Animator* bodyAnimator = nullptr;
   OrientationManager* orient = nullptr;
   SoundManager* sound = nullptr;
-  StandInUI* ui = nullptr;
-  StandInLogo* punchLogo = nullptr;
-  StandInLogo* kickLogo = nullptr;
-  StandInPitch* pitch = nullptr;
+  PlayerUI* ui = nullptr;
+  UI_Scaler* punchLogo = nullptr;
+  UI_Scaler* kickLogo = nullptr;
+  SceneObject* speedLines = nullptr;
+  DisableOnStop* speedLinesStop = nullptr;
+  AudioMixer mixer;
+  PitchBend* pitch = nullptr;
   std::vector<std::string> hits;
   std::vector<std::string> logs;
 
@@ -97,19 +105,29 @@ struct PlayerFixture : ::testing::Test {
       e.clips = {&clip};
     }
     SceneObject* hud = SceneObject::Create("HUD", root);
-    ui = hud->AddComponent<StandInUI>();
-    punchLogo = SceneObject::Create("Punch", hud)->AddComponent<StandInLogo>();
-    kickLogo = SceneObject::Create("Kick", hud)->AddComponent<StandInLogo>();
+    ui = hud->AddComponent<PlayerUI>();
+    punchLogo = SceneObject::Create("Punch", hud)->AddComponent<UI_Scaler>();
+    kickLogo = SceneObject::Create("Kick", hud)->AddComponent<UI_Scaler>();
     ui->punchLogo = punchLogo;
     ui->kickLogo = kickLogo;
-    pitch = hud->AddComponent<StandInPitch>();
+    speedLines = SceneObject::Create("SpeedLines", hud);
+    speedLinesStop = speedLines->AddComponent<DisableOnStop>();
+    speedLinesStop->SetEnabled(false);
+    speedLines->SetActive(false);
+    ui->animeSpeed = speedLines;
+    ui->animeSpeedStop = speedLinesStop;
+    mixer.AddGroup("Master");
+    mixer.Expose("_masterPitch", "Master", AudioMixerTarget::Pitch);
+    pitch = hud->AddComponent<PitchBend>();
+    pitch->mixer = &mixer;
+    pitch->blastPitch = ValueCurve::Linear(0, 0.25f, 1, 1);
     hub->mode = modes;
     hub->ray = caster;
     hub->move = move;
     hub->anim = anim;
-    hub->ui = hud;
+    hub->ui = ui;
     hub->sound = sound;
-    hub->pitch = hud;
+    hub->pitch = pitch;
     modes->rayCaster = caster;
     modes->playerManager = hub;
     modes->orient = orient;
@@ -290,14 +308,14 @@ TEST_F(PlayerFixture, TurboRunHitsTheAreaEachFrameThenReturnsToWalk) {
   hub->ModeUpdate(Modes::Action);
   modes->UpdateState(State::Turbo, true);
   EXPECT_TRUE(modes->punch);
-  EXPECT_EQ(punchLogo->states, "1");
+  EXPECT_TRUE(punchLogo->active);
   move->turboTime = 3 * kDt;
   Peck();
   EXPECT_EQ(hits, (std::vector<std::string>{"near", "far"}));  // first area hits in the peck's frame
   EXPECT_TRUE(modes->turboOn && move->turboActive && move->isInvincible);
   EXPECT_FLOAT_EQ(move->forwardForce.z, move->turboDistance / move->turboTime) << "the locomotion's dash runs";
   EXPECT_EQ(Played(), "7,");
-  EXPECT_EQ(ui->calls, "S");
+  EXPECT_TRUE(speedLines->ActiveSelf() && !speedLinesStop->Enabled()) << "the speed lines show";
   Peck();  // a peck during the run does nothing
   EXPECT_EQ(Played(), "");
   EXPECT_EQ(hits.size(), 2u);
@@ -309,8 +327,8 @@ TEST_F(PlayerFixture, TurboRunHitsTheAreaEachFrameThenReturnsToWalk) {
   EXPECT_EQ(hits.size(), 6u);  // t reached turboTime: the run ended
   EXPECT_EQ(modes->state, State::Walk);
   EXPECT_FALSE(modes->turboOn || modes->punch || move->isInvincible || move->turboActive);
-  EXPECT_EQ(punchLogo->states, "10");
-  EXPECT_EQ(ui->calls, "Ss");
+  EXPECT_FALSE(punchLogo->active);
+  EXPECT_TRUE(speedLinesStop->Enabled()) << "the speed lines are closing";
 }
 
 TEST_F(PlayerFixture, TurboRecordIsAnAttackWithPowerDamageAndNoPick) {
@@ -334,7 +352,7 @@ TEST_F(PlayerFixture, HammerBlowStrikesByDecayedStrengthThenReturnsToWalk) {
   modes->hammerWave = wave;
   hub->ModeUpdate(Modes::Action);
   modes->UpdateState(State::Hammer, true);
-  EXPECT_EQ(kickLogo->states, "1");
+  EXPECT_TRUE(kickLogo->active);
   modes->hammerDecay = ValueCurve::Linear(0, 1, 0.9f, 0);  // nothing at 90% of the reach or more
   modes->hammerReady = true;
   Peck();
@@ -354,7 +372,7 @@ TEST_F(PlayerFixture, HammerBlowStrikesByDecayedStrengthThenReturnsToWalk) {
   Frame();
   EXPECT_EQ(modes->state, State::Walk);
   EXPECT_FALSE(modes->kick);
-  EXPECT_EQ(kickLogo->states, "10");
+  EXPECT_FALSE(kickLogo->active);
 }
 
 TEST_F(PlayerFixture, FreezeStopsGameTimeForRealSecondsAndAStateChangeEndsIt) {
@@ -362,10 +380,11 @@ TEST_F(PlayerFixture, FreezeStopsGameTimeForRealSecondsAndAStateChangeEndsIt) {
   modes->DoSlowMo();
   EXPECT_TRUE(modes->slowmo);
   EXPECT_EQ(Time::TimeScale(), 0);
-  EXPECT_EQ(pitch->repitches, 1);
+  const Routine bend = pitch->pitchRoutine;
+  EXPECT_TRUE(bend.IsRunning()) << "the freeze bends the pitch";
   EXPECT_EQ(logs.back(), "P L A Y E R : slowmo");
   modes->DoSlowMo();  // already freezing: nothing new
-  EXPECT_EQ(pitch->repitches, 1);
+  EXPECT_EQ(pitch->pitchRoutine, bend);
   // 0.25 real seconds of 1/64 s frames: the first subtraction happens as the freeze starts.
   int frames = 0;
   while (modes->slowmo && frames < 100) {
@@ -381,7 +400,7 @@ TEST_F(PlayerFixture, FreezeStopsGameTimeForRealSecondsAndAStateChangeEndsIt) {
   EXPECT_EQ(Time::TimeScale(), 1);
   modes->DoSlowMo();  // freezes again
   EXPECT_EQ(Time::TimeScale(), 0);
-  EXPECT_EQ(pitch->repitches, 3);
+  EXPECT_NE(pitch->pitchRoutine, bend) << "a new bend";
 }
 
 TEST_F(PlayerFixture, ForcePositionMovesTheRootWithItsColliderOffAndLogsTheMove) {
