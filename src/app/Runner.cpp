@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "flow/ForceLoad.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Assets.h"
@@ -54,19 +55,22 @@ int Run(const RunOptions& options) {
   if (!options.scene.empty()) {
     if (SceneLoadResult result = scenes.LoadScene(options.scene); !result) return Fail(result.error);
   } else {
-    const SceneEntry* first = scenes.Scenes().Find(0);
-    if (!first) return Fail(options.content + "/scenes.yaml lists no scenes");
-    if (!std::filesystem::exists(first->path)) {
-      std::fprintf(stderr, "peck: no game scenes yet (scene 0, %s, has no file %s); running an empty world\n",
-                   first->name.c_str(), first->path.c_str());
-    } else if (SceneLoadResult result = scenes.LoadScene(0); !result) {
-      return Fail(result.error);
-    }
+    // The game's own start: the logger goes quiet, then build index 0 runs and the flow takes over.
+    if (!scenes.Scenes().Find(0)) return Fail(options.content + "/scenes.yaml lists no scenes");
+    ForceLoad::BeforeFirstScene();
+    if (SceneLoadResult result = scenes.LoadScene(0); !result) return Fail(result.error);
   }
 
   const long frames = std::lround(options.seconds * options.fps);
   const float frameTime = 1.0f / options.fps;
-  for (long i = 0; i < frames && !scenes.QuitRequested(); ++i) world.Frame(frameTime);
+  std::string shownScene = scenes.ActiveSceneName();
+  for (long i = 0; i < frames && !scenes.QuitRequested(); ++i) {
+    world.Frame(frameTime);
+    if (options.log && scenes.ActiveSceneName() != shownScene) {
+      shownScene = scenes.ActiveSceneName();
+      std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
+    }
+  }
   std::fflush(stdout);
   Debug::SetCapture({});
   return 0;

@@ -2,9 +2,11 @@
 
 #include <string_view>
 
+#include "audio/PlayerMusic.h"
 #include "audio/SoundManager.h"
 #include "common/ObjectPooler.h"
 #include "flow/SaveManager.h"
+#include "flow/SceneSetup.h"
 #include "match/Item.h"
 #include "match/LevelKnowledge.h"
 #include "match/MatchUI.h"
@@ -27,7 +29,6 @@ namespace peck {
 
 namespace {
 
-constexpr NeighbourLink kSceneSetup{"SceneSetup"};
 constexpr NeighbourLink kSuperExit{"UI_SuperExitMatch"};
 
 // A tick that falls on a frame boundary counts on that frame, whatever the rounding of the frame times.
@@ -45,8 +46,8 @@ void SetMode(PlayerManager* hub, PlayerManager::GameModes mode) {
 
 // Plays a track on the player's music.
 void PlayMusic(int clipIndex, float speed) {
-  (void)clipIndex;
-  (void)speed;
+  PlayerManager* hub = PlayerManager::Instance();
+  if (PlayerMusic* music = hub ? hub->music.Get() : nullptr) music->PlayNext(clipIndex, speed);
 }
 
 // Sets the record colours of the HUD points counter: entry 1 the target, entry 2 the best score.
@@ -227,7 +228,8 @@ Task MatchManager::StartFinal() {
 void MatchManager::CallDead() {
   Debug::Log("P L A Y E R = Dead");
   PlayerManager* hub = PlayerManager::Instance();
-  const auto* spawn = dynamic_cast<SceneObject*>(NeighbourLink::ReferenceOf(kSceneSetup.Instance(), "playerSpawn"));
+  SceneSetup* setup = SceneSetup::Instance();
+  const SceneObject* spawn = setup ? setup->playerSpawn.Get() : nullptr;
   if (hub && spawn) hub->ForcePosition(spawn->transform().Position(), spawn->transform().Rotation());
   SetMode(hub, PlayerManager::GameModes::Locked);
   playerDead = true;
