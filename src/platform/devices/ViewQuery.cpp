@@ -7,10 +7,13 @@
 #include "platform/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/rendering/Renderer.h"
 
 namespace peck {
 
 namespace {
+
+constexpr float kTooSmall = 0.01f;
 
 // The centre of what a player sees of an object: its first solid or trigger collider's bounds in its
 // subtree, else its pivot.
@@ -57,6 +60,11 @@ void ViewQuery::Visit(const SceneObject& object, const Classifier& classify, std
     for (const Transform* child : object.transform().Children()) Visit(child->sceneObject(), classify, out);
     return;
   }
+  // Only what has a body or a look can be seen (a pool's holder object has neither).
+  if (!object.GetComponentInChildren<Collider>() && !object.GetComponentInChildren<Renderer>()) return;
+  // Shrunk away to nothing (a button popping out): nothing to see.
+  const Vector3 scale = object.transform().LossyScale();
+  if (std::fabs(scale.x) < kTooSmall || std::fabs(scale.y) < kTooSmall || std::fabs(scale.z) < kTooSmall) return;
   const Vector3 centre = SeenCentre(object);
   const Vector3 toward = centre - eyePosition_;
   const float distance = toward.Magnitude();

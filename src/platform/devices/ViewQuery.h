@@ -26,7 +26,8 @@ struct VisibleObject {
 };
 
 /// Looks from an eye along its forward axis and lists what a player there would see: the objects that the
-/// classifier gives a kind, whose centre lies within `halfAngle` degrees of the view axis and `range`
+/// classifier gives a kind and that have a collider or a renderer (on them or below), not shrunk to nothing,
+/// whose centre lies within `halfAngle` degrees of the view axis and `range`
 /// metres, with a clear line of sight from the eye (a line that meets no solid collider other than the
 /// object's own before it reaches the centre). The eye's own root and the roots tagged "player" are never
 /// listed and never block, since a player does not see the inside of their own head. A classified object's
