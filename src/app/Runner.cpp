@@ -36,6 +36,10 @@ int Run(const RunOptions& options) {
                    static_cast<int>(message.size()), message.data());
     });
   }
+  // Problems the user must see reach standard error even after the game has switched its messages off.
+  Debug::SetProblemSink([](LogLevel, std::string_view message) {
+    std::fprintf(stderr, "peck: %.*s\n", static_cast<int>(message.size()), message.data());
+  });
   if (!std::filesystem::is_directory(options.content)) return Fail(options.content + ": no such content folder");
   SceneManager::SetDefaultContentFolder(options.content);
   if (!options.prefs.empty()) Preferences::SetDefaultFile(options.prefs);
@@ -69,6 +73,7 @@ int Run(const RunOptions& options) {
   for (long i = 0; i < frames && !scenes.QuitRequested(); ++i) world.Frame(frameTime);
   std::fflush(stdout);
   Debug::SetCapture({});
+  Debug::SetProblemSink({});
   return 0;
 }
 
