@@ -1,5 +1,6 @@
 #include "ui/PlayerUI.h"
 
+#include "audio/PlayerMusic.h"
 #include "audio/SoundManager.h"
 #include "common/GenericScripts.h"
 #include "match/MatchManager.h"
@@ -17,14 +18,12 @@
 #include "ui/UI_FillBar.h"
 #include "ui/UI_FlashScreen.h"
 #include "ui/UI_MeshNumbers.h"
+#include "ui/UI_PlayerFader.h"
 #include "ui/UI_Scaler.h"
 
 namespace peck {
 
 namespace {
-// The music player and the fader are reached by their registered names.
-constexpr NeighbourLink kMusic{"PlayerMusic"};
-
 constexpr int kReadySound = 0;
 constexpr int kGoSound = 1;
 constexpr float kWatchPeriod = 0.2f;  // seconds between readings of the worn sensor
@@ -108,7 +107,7 @@ Task PlayerUI::CountIn() {
 
   Pop(ready.Get(), counterCurve, false);
   if (PlayerManager* hub = PlayerManager::Instance())
-    kMusic.Call(hub->music.Get(), "StopMusic", HookArgument::Float(1));
+    if (PlayerMusic* music = hub->music.Get()) music->StopMusic(1);
   while (ready.Get() && ScaleOf(*ready.Get()) != 0) co_await NextFrame{};
 
   if (MatchManager* match = MatchManager::Instance()) match->StartArcade();

@@ -12,6 +12,7 @@
 #include "audio/SoundManager.h"
 #include "common/GenericScripts.h"
 #include "flow/SaveManager.h"
+#include "flow/SceneSetup.h"
 #include "match/LevelKnowledge.h"
 #include "match/MatchUI.h"
 #include "platform/Log.h"
@@ -127,7 +128,7 @@ struct MatchFixture : ::testing::Test {
     SceneObject* setup = SceneObject::Create("SceneSetup");
     spawn = SceneObject::Create("Spawn");
     spawn->transform().SetPosition({3, 0, -2});
-    setup->AddComponent<StandInSceneSetup>()->playerSpawn = spawn;
+    setup->AddComponent<SceneSetup>()->playerSpawn = spawn;
 
     SceneObject* level = SceneObject::Create("Match");
     know = level->AddComponent<LevelKnowledge>();

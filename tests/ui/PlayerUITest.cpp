@@ -6,7 +6,9 @@
 #include <string>
 
 #include "platform/rendering/LineRenderer.h"
+#include "audio/PlayerMusic.h"
 #include "match/MatchManager.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/rendering/Material.h"
 #include "ui/HudFixture.h"
 #include "ui/UI_FillBar.h"
@@ -20,7 +22,6 @@ class PlayerUITest : public HudFixture {
  protected:
   void SetUp() override {
     HudFixture::SetUp();
-    ASSERT_TRUE(RegisterHudStandIns()) << "the game registers PlayerMusic itself: watch the real type";
     world.BeginConstruction();
     SceneObject* o = SceneObject::Create("HUD");
     ui = o->AddComponent<PlayerUI>();
@@ -46,9 +47,13 @@ class PlayerUITest : public HudFixture {
     ui->readyTime = 1;
     ui->goTime = 0.4f;
     match = SceneObject::Create("Match")->AddComponent<MatchManager>();
-    SceneObject* musicObject = SceneObject::Create("Music");
-    music = musicObject->AddComponent<StandInMusic>();
-    hub->music = musicObject;
+    // The music fades out over one second at speed 1.
+    mixer.AddGroup("Master");
+    mixer.Expose("_musicVolume", "Master", AudioMixerTarget::Volume);
+    music = SceneObject::Create("Music")->AddComponent<PlayerMusic>();
+    music->mixer = &mixer;
+    music->fadeOut = ValueCurve::Linear(0, 1, 1, 0);
+    hub->music = music;
     hub->ui = ui;
     world.EndConstruction();
   }
@@ -63,7 +68,24 @@ class PlayerUITest : public HudFixture {
     for (const std::string& m : logs) n += m == "M A T C H = started";
     return n;
   }
-  StandInMusic* music = nullptr;
+  AudioMixer mixer;
+  PlayerMusic* music = nullptr;
+  // Fades of the music started so far, and how long the last one ran (seconds), counted frame by frame.
+  int musicFades = 0;
+  double fadeStarted = -1, fadeLength = -1;
+  Routine lastFade;
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      HudFixture::Frames(1);
+      if (music->fadeRoutine.IsRunning() && music->fadeRoutine != lastFade) {
+        ++musicFades;
+        lastFade = music->fadeRoutine;
+        fadeStarted = Now();
+      } else if (!music->fadeRoutine.IsRunning() && fadeStarted >= 0 && fadeLength < 0) {
+        fadeLength = Now() - fadeStarted;
+      }
+    }
+  }
 };
 
 TEST_F(PlayerUITest, CreationHidesEveryMatchPieceAndZeroesTheCounters) {
@@ -101,7 +123,7 @@ TEST_F(PlayerUITest, CountInWaitsForEachPopAndPauseBeforeStartingTheMatchAndShow
     if (played.find("1,") != std::string::npos) goSound = Now() - start;
     if (readyFull < 0 && ui->ready->ActiveSelf() && Scale(ui->ready) == 1) readyFull = Now() - start;
     if (goFull < 0 && ui->go->ActiveSelf() && Scale(ui->go) == 1) goFull = Now() - start;
-    if (musicOut < 0 && !music->stops.empty()) musicOut = Now() - start;
+    if (musicOut < 0 && musicFades > 0) musicOut = Now() - start;
     if (matchStart < 0 && match->matchRunning) matchStart = Now() - start;
     if (ui->timer->sceneObject().ActiveSelf()) countersIn = Now() - start;
   }
@@ -124,8 +146,7 @@ TEST_F(PlayerUITest, CountInWaitsForEachPopAndPauseBeforeStartingTheMatchAndShow
   EXPECT_NEAR(goSound, matchStart, 1e-6) << "go sounds in the frame the match starts";
   within(goSound, goFull, 0.2, 2);
   within(goFull, countersIn, ui->goTime, 2);
-  ASSERT_EQ(music->stops.size(), 1u);
-  EXPECT_EQ(music->stops[0], 1);
+  EXPECT_EQ(musicFades, 1);
 
   Frames(15);
   EXPECT_FALSE(ui->ready->ActiveSelf());
@@ -136,6 +157,8 @@ TEST_F(PlayerUITest, CountInWaitsForEachPopAndPauseBeforeStartingTheMatchAndShow
     EXPECT_EQ(p->transform().LocalScale().x, 1);
   }
   EXPECT_EQ(MatchStarts(), 1);
+  Frames(60);
+  EXPECT_NEAR(fadeLength, 1, 2 * kHudDt) << "the fade-out runs at speed 1";
 }
 
 TEST_F(PlayerUITest, ARepeatedCountInReplacesTheRunningOneAndStartsTheMatchOnce) {
@@ -144,7 +167,7 @@ TEST_F(PlayerUITest, ARepeatedCountInReplacesTheRunningOneAndStartsTheMatchOnce)
   ui->StartInGame();
   Frames(200);
   EXPECT_EQ(MatchStarts(), 1);
-  EXPECT_EQ(music->stops.size(), 1u);
+  EXPECT_EQ(musicFades, 1);
 }
 
 TEST_F(PlayerUITest, TimeUpAndMatchEndSignsPopAndTheRadarPopsOutToOff) {
