@@ -26,6 +26,7 @@ Vector3 SeenCentre(const SceneObject& object) {
 
 void ViewQuery::Look(const Transform& eye, const Classifier& classify, std::vector<VisibleObject>& out) {
   out.clear();
+  eye_ = &eye.sceneObject();
   World& world = eye.sceneObject().world();
   eyePosition_ = eye.Position();
   eyeForward_ = eye.Forward();
@@ -38,8 +39,7 @@ void ViewQuery::Look(const Transform& eye, const Classifier& classify, std::vect
     if (const int layer = world.LayerIndex(own); layer >= 0) mask &= ~(1u << layer);
   blockMask_ = mask;
   for (const SceneObject* root : world.Roots()) {
-    if (root == eyeRoot_ || !root->ActiveInHierarchy() || root->CompareTag("player")) continue;
-    Visit(*root, classify, out);
+    if (root->ActiveInHierarchy()) Visit(*root, classify, out);
   }
   std::sort(out.begin(), out.end(), [](const VisibleObject& a, const VisibleObject& b) {
     if (a.distance != b.distance) return a.distance < b.distance;
@@ -54,7 +54,7 @@ bool ViewQuery::IsOwn(const Transform& t) const {
 }
 
 void ViewQuery::Visit(const SceneObject& object, const Classifier& classify, std::vector<VisibleObject>& out) {
-  if (!object.ActiveInHierarchy()) return;
+  if (!object.ActiveInHierarchy() || &object == eye_) return;
   const int kind = classify(object);
   if (kind < 0) {
     for (const Transform* child : object.transform().Children()) Visit(child->sceneObject(), classify, out);
