@@ -2,6 +2,7 @@
 #include <set>
 
 #include "ai/PigeonLevel.h"
+#include "platform/Time.h"
 
 namespace peck::testing {
 namespace {
@@ -67,16 +68,21 @@ TEST_F(PigeonFoodTest, AnEaterTakesABitePerEatTimeAsAPickFromItselfAndGivesItsPl
   p->info->selectedObject = &food[0]->sceneObject();
   p->UpdateState(State::Seek);
   ASSERT_TRUE(RunUntilState(p, State::Eat, 8));
-  EXPECT_EQ(bites.count, 0);
-  Run(p->eatTime + 0.3f);
-  EXPECT_EQ(bites.count, 1);
-  Run(p->eatTime);
-  EXPECT_EQ(bites.count, 2) << "one bite every eatTime";
+  const long start = Time::FrameCount();
+  ASSERT_TRUE(RunUntil([&] { return bites.count == 1; }, 2 * p->eatTime));
+  const long first = Time::FrameCount();
+  ASSERT_TRUE(RunUntil([&] { return bites.count == 2; }, 2 * p->eatTime));
+  // AI ticks last whole frames (8 at 72 Hz for 0.1 s), so eatTime of ticks takes a little longer.
+  for (const float waited : {static_cast<float>(first - start) * kDt, static_cast<float>(Time::FrameCount() - first) * kDt}) {
+    EXPECT_GE(waited, p->eatTime);
+    EXPECT_LE(waited, p->eatTime * 1.15f);
+  }
   EXPECT_EQ(Count(logs, "P I G E O N = ate bread"), 2);
   EXPECT_EQ(bites.caller, &p->sceneObject());
   EXPECT_TRUE(bites.isPick && bites.force);
   EXPECT_FALSE(bites.isAttack);
   EXPECT_EQ(bites.damage, 1);
+  EXPECT_EQ(food[0]->hp, food[0]->setHp - 2) << "the bread took the bites";
   EXPECT_EQ(p->state, State::Eat);
 
   // Pushed out of reach of its place: it stops eating and the place is free again.
@@ -87,7 +93,7 @@ TEST_F(PigeonFoodTest, AnEaterTakesABitePerEatTimeAsAPickFromItselfAndGivesItsPl
   EXPECT_FALSE(p->hasSlot);
 }
 
-TEST_F(PigeonFoodTest, WithNoEatTimeABiteLandsOnEveryTick) {
+TEST_F(PigeonFoodTest, WithNoEatTimeABiteLandsOnEveryTickUntilTheBreadIsGone) {
   Bites bites;
   WatchBites(food[1], bites);
   AI_Pigeon* p = placed[4];
@@ -95,10 +101,12 @@ TEST_F(PigeonFoodTest, WithNoEatTimeABiteLandsOnEveryTick) {
   p->info->selectedObject = &food[1]->sceneObject();
   p->UpdateState(State::Seek);
   ASSERT_TRUE(RunUntilState(p, State::Eat, 8));
-  const int before = bites.count;
-  Run(1.0f);
-  EXPECT_GE(bites.count - before, 8);
-  EXPECT_LE(bites.count - before, 10);
+  Run(0.5f);
+  EXPECT_GE(bites.count, food[1]->setHp) << "a bite per tick, on until the bread is gone";
+  EXPECT_LE(bites.count, 5);
+  EXPECT_EQ(food[1]->hp, 0);
+  ASSERT_TRUE(RunUntil([&] { return !food[1]->sceneObject().ActiveSelf(); }, 3)) << "eaten up, back to its pool";
+  ASSERT_TRUE(RunUntilState(p, State::Idle, 1));
 }
 
 TEST_F(PigeonFoodTest, AThiefCarriesTheFoodOffAndTheOthersChaseItAsFollowers) {
