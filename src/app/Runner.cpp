@@ -71,6 +71,7 @@ int Run(const RunOptions& options) {
       std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
     }
   }
+  if (options.log && scenes.QuitRequested()) std::fprintf(stdout, "%ld quit\n", world.time().frameCount);
   std::fflush(stdout);
   Debug::SetCapture({});
   return 0;
