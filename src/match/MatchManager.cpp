@@ -1,5 +1,7 @@
 #include "match/MatchManager.h"
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 
 #include "audio/PlayerMusic.h"
@@ -114,7 +116,13 @@ void MatchManager::StartArcade() {
 void MatchManager::AddScore(SceneObject* toScore, int points) {
   if (!matchRunning) return;
   LevelKnowledge* registry = know.Get();
-  if (LevelKnowledge::Players* record = registry ? registry->Find(toScore) : nullptr) record->AddScore(points);
+  LevelKnowledge::Players* record = registry ? registry->Find(toScore) : nullptr;
+  if (!record) return;
+  record->AddScore(points);
+  // Formatted on the stack: bread is eaten many times a frame in a busy match.
+  char text[64];
+  std::snprintf(text, sizeof text, "M A T C H = %+d points, score %d", points, record->score);
+  Debug::Log(text);
 }
 
 void MatchManager::AddTime(SceneObject* toScore, int points) {
