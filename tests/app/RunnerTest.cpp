@@ -1,31 +1,15 @@
 // The runner binary: options, exit codes and one-line reasons for bad input.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
-
-#include <array>
-#include <cstdio>
 #include <string>
+
+#include "app/RunPeck.h"
 
 namespace peck {
 namespace {
 
-struct RunResult {
-  int exitCode;
-  std::string output;  // standard output and standard error together
-};
-
-RunResult Peck(const std::string& arguments) {
-  const std::string command = std::string(PECK_BINARY) + " " + arguments + " 2>&1";
-  RunResult run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 512> buffer;
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using testing::Peck;
+using testing::RunResult;
 
 const std::string kTest = PECK_CONTENT_DIR "/test";
 
