@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "app/RunPeck.h"
+#include "app/PeckProcess.h"
 
 namespace peck {
 namespace {

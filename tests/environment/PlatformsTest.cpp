@@ -10,6 +10,7 @@
 #include "common/PoolId.h"
 #include "environment/BurstClouds.h"
 #include "environment/CloudMaterial.h"
+#include "environment/FlareEffect.h"
 #include "environment/HitPhysics.h"
 #include "environment/MovingPlatform.h"
 #include "environment/PlatformDeflect.h"
@@ -27,12 +28,14 @@
 #include "platform/physics/SphereCollider.h"
 #include "platform/rendering/Material.h"
 #include "platform/rendering/MeshRenderer.h"
+#include "platform/rendering/Shader.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
 #include "player/Camera6DOF.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMovement.h"
 #include "player/RayHit.h"
+#include "ui/PlayerUI.h"
 
 namespace peck {
 namespace {
@@ -297,6 +300,24 @@ TEST_F(EnvironmentLevel, AFallingCometLeavesPuffsFromTheCloudPool) {
   // The puffs shrink away and go back to the pool.
   Frames(72 * 4);
   EXPECT_TRUE(clouds.activeObjects.empty());
+}
+
+TEST_F(EnvironmentLevel, TheLevelIsLitByDayAndTheHeadsFlareFadesUnderTheCanopy) {
+  EXPECT_EQ(Shader::GetGlobalTexture("_lightmap"), "TestLevelLightmap");
+  EXPECT_EQ(AssetLibrary::Get().Find<Material>("TestLevelGround")->GetTexture("_lightmap"), "TestLevelLightmap");
+  PlayerUI* ui = hub->ui.Get();
+  ASSERT_NE(ui, nullptr);
+  EXPECT_FALSE(ui->skyStars->Enabled());
+  EXPECT_TRUE(ui->flare->Enabled());
+  EXPECT_EQ(ui->skybox->material()->GetInt("_nightsky"), 0);
+  auto* flare = ui->flare->sceneObject().GetComponent<FlareEffect>();
+  ASSERT_NE(flare, nullptr);
+  Frames(72);
+  EXPECT_FLOAT_EQ(flare->v, 1) << "open sky";
+  Place({0, 0.05f, -12});
+  Frames(72);
+  EXPECT_FLOAT_EQ(flare->v, 0) << "under the canopy";
+  EXPECT_FLOAT_EQ(ui->flare->material()->GetFloat("_control"), 0);
 }
 
 TEST(BurstCloudsTest, ABodyAtExactlyTheCloudSpeedLeavesNoClouds) {

@@ -11,11 +11,11 @@ namespace peck::testing {
 
 struct RunResult {
   int exitCode;
-  std::string output;  // standard output and standard error together
+  std::string output;  // standard output, and standard error unless kept apart
 };
 
-inline RunResult Peck(const std::string& arguments) {
-  const std::string command = std::string(PECK_BINARY) + " " + arguments + " 2>&1";
+inline RunResult Peck(const std::string& arguments, bool withErrors = true) {
+  const std::string command = std::string(PECK_BINARY) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
   RunResult run{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
