@@ -1,0 +1,76 @@
+#include "match/EggShards.h"
+
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+#include "platform/physics/Rigidbody.h"
+#include "platform/physics/SphereCollider.h"
+
+namespace peck {
+
+void EggShards::OnCreate() { at = WaitSeconds{aliveTime}; }
+
+void EggShards::OnActivate() {
+  Transform& group = transform();
+  const Vector3 corePosition = core ? core->transform().LocalPosition() : Vector3{};
+  for (Shards& piece : shards) {
+    SceneObject* object = piece.trans.Get();
+    if (!object) continue;
+    Transform& t = object->transform();
+    // Placed at rest under the group first, so every burst starts from the egg's shape.
+    t.SetParent(&group, false);
+    t.SetLocalPositionAndRotation(Vector3{}, Quaternion::Identity());
+    t.SetLocalScale(Vector3::One());
+    t.SetParent(nullptr, true);
+    if (Rigidbody* body = piece.rigid.Get()) {
+      body->velocity = Vector3{};
+      const Vector3 centre = piece.coll ? piece.coll->center : Vector3{};
+      body->AddForce((corePosition - centre).Normalized() * impulse, ForceMode::Impulse);
+    }
+  }
+  StartRoutine(Fade());
+}
+
+void EggShards::OnDeactivate() { StopAllRoutines(); }
+
+void EggShards::ResetShards() {
+  Transform& group = transform();
+  for (Shards& piece : shards) {
+    SceneObject* object = piece.trans.Get();
+    if (!object) continue;
+    Transform& t = object->transform();
+    t.SetParent(&group, false);
+    t.SetLocalPositionAndRotation(Vector3{}, Quaternion::Identity());
+    t.SetLocalScale(Vector3::One());
+  }
+}
+
+Task EggShards::Fade() {
+  co_await at;
+  // The pieces reach scale 0 on one frame and are reassembled and hidden on the next.
+  float t = 1;
+  while (t > 0) {
+    t -= Time::DeltaTime() * dissolveSpeed;
+    const float scale = t > 0 ? t : 0;
+    for (Shards& piece : shards)
+      if (SceneObject* object = piece.trans.Get()) object->transform().SetLocalScale(Vector3::One() * scale);
+    co_await NextFrame{};
+  }
+  ResetShards();
+  sceneObject().SetActive(false);
+}
+
+void EggShards::Shards::Describe(RecordBuilder<Shards>& record) {
+  record.Field("trans", &Shards::trans).Field("rigid", &Shards::rigid).Field("coll", &Shards::coll);
+}
+
+PECK_COMPONENT(EggShards) {
+  type.Field("aliveTime", &EggShards::aliveTime)
+      .Field("dissolveSpeed", &EggShards::dissolveSpeed)
+      .Field("shards", &EggShards::shards)
+      .Field("core", &EggShards::core)
+      .Field("impulse", &EggShards::impulse)
+      .Operation("ResetShards", &EggShards::ResetShards);
+}
+
+}  // namespace peck
