@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Math.h"
 #include "platform/Random.h"
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 
 namespace peck {

@@ -5,11 +5,13 @@
 #include <vector>
 
 #include "platform/Object.h"
-#include "platform/Registry.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 
 namespace peck {
+
+template <class R>
+class RecordBuilder;
 
 class SceneObject;
 

@@ -1,5 +1,7 @@
 #include "audio/AudioEmitter.h"
 
+#include "platform/Registry.h"
+
 namespace peck {
 
 void AudioEmitter::Describe(RecordBuilder<AudioEmitter>& record) {

@@ -5,10 +5,12 @@
 #include <vector>
 
 #include "audio/PooledAudio.h"
-#include "platform/Registry.h"
 #include "platform/audio/AudioMixer.h"
 
 namespace peck {
+
+template <class R>
+class RecordBuilder;
 
 /// An emitter type of the `SoundPooler`, addressed by its position in `SoundPooler.emitters`.
 struct AudioEmitter {

@@ -1,6 +1,7 @@
 #include "audio/PooledAudio.h"
 
 #include "audio/SoundPoolElement.h"
+#include "platform/Registry.h"
 
 namespace peck {
 

@@ -2,10 +2,12 @@
 // One emitter of a pooled emitter type: its audio source and its pool element.
 
 #include "platform/Object.h"
-#include "platform/Registry.h"
 #include "platform/audio/AudioSource.h"
 
 namespace peck {
+
+template <class R>
+class RecordBuilder;
 
 class SoundPoolElement;
 

@@ -1,5 +1,7 @@
 #include "common/ObjectPoolItem.h"
 
+#include "platform/Registry.h"
+
 namespace peck {
 
 void ObjectPoolItem::Describe(RecordBuilder<ObjectPoolItem>& record) {

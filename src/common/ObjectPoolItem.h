@@ -4,10 +4,12 @@
 #include <vector>
 
 #include "platform/Object.h"
-#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 
 namespace peck {
+
+template <class R>
+class RecordBuilder;
 
 /// One pool, set by scene data. Its position in ObjectPooler::poolItems is its pool id.
 struct ObjectPoolItem {

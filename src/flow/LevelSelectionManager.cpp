@@ -3,6 +3,7 @@
 #include <string>
 
 #include "flow/SaveManager.h"
+#include "platform/Registry.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"

@@ -6,9 +6,11 @@
 
 #include "flow/GameScenes.h"
 #include "platform/Component.h"
-#include "platform/Registry.h"
 
 namespace peck {
+
+template <class R>
+class RecordBuilder;
 
 /// One per level-select scene. On creation it refreshes every level entry from the save store, in
 /// list order, so that a level locked behind a locked level is locked too.

@@ -8,6 +8,7 @@
 #include "common/ObjectPooler.h"
 #include "common/PoolId.h"
 #include "platform/Log.h"
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/navigation/NavMeshObstacle.h"

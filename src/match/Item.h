@@ -8,10 +8,12 @@
 #include "platform/Hook.h"
 #include "platform/Math.h"
 #include "platform/Object.h"
-#include "platform/Registry.h"
 #include "platform/Routine.h"
 
 namespace peck {
+
+template <class R>
+class RecordBuilder;
 
 class Collider;
 class NavMeshObstacle;

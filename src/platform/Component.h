@@ -5,10 +5,10 @@
 
 #include "platform/Object.h"
 #include "platform/Routine.h"
+#include "platform/SceneObject.h"
 
 namespace peck {
 
-class SceneObject;
 class Transform;
 class ComponentType;
 class Collider;
@@ -90,11 +90,6 @@ class Component : public Object {
   std::uint32_t firstRoutine_ = 0;  // head of this component's routine list, 0 when none
 };
 
-}  // namespace peck
-
-#include "platform/SceneObject.h"
-
-namespace peck {
 template <class T>
 T* Component::GetComponent() const {
   return owner_->GetComponent<T>();
@@ -107,4 +102,5 @@ template <class T>
 T* Component::GetComponentInParent() const {
   return owner_->GetComponentInParent<T>();
 }
+
 }  // namespace peck

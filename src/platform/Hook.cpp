@@ -5,6 +5,13 @@
 
 namespace peck {
 
+HookArgument HookArgument::Object(SceneObject* v) {
+  HookArgument a;
+  a.kind = ArgKind::Object;
+  a.objectValue = v;
+  return a;
+}
+
 void Hook::Invoke() const {
   // Index loop: a called operation may wire more calls onto this hook.
   for (std::size_t i = 0; i < calls_.size(); ++i) {

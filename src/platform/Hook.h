@@ -31,7 +31,7 @@ struct HookArgument {
   static HookArgument Enum(int v) { HookArgument a; a.kind = ArgKind::Enum; a.intValue = v; return a; }
   static HookArgument Float(float v) { HookArgument a; a.kind = ArgKind::Float; a.floatValue = v; return a; }
   static HookArgument String(std::string v) { HookArgument a; a.kind = ArgKind::String; a.stringValue = std::move(v); return a; }
-  static HookArgument Object(SceneObject* v) { HookArgument a; a.kind = ArgKind::Object; a.objectValue = v; return a; }
+  static HookArgument Object(SceneObject* v);
 };
 
 /// One wired call: an operation of a component type (or of the scene object itself) on a target object.

@@ -3,10 +3,12 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 #include <vector>
 
 #include "platform/Object.h"
 #include "platform/Transform.h"
+#include "platform/TypeInfo.h"
 
 namespace peck {
 
@@ -103,26 +105,8 @@ class SceneObject : public Object {
 template <class T>
 concept ComponentClass = std::is_base_of_v<Component, T>;
 
-/// Which per-frame moments a component type overrides, found at compile time so that the scheduler
-/// calls only the components that do something in that moment.
-template <class T>
-constexpr std::uint8_t MomentsOf() {
-  std::uint8_t bits = 0;
-  if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) bits |= 1;
-  if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>) bits |= 2;
-  if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) bits |= 4;
-  return bits;
-}
-
-template <class T>
-const ComponentType& TypeOf();
-
-}  // namespace peck
-
-#include "platform/Component.h"
-#include "platform/Registry.h"
-
-namespace peck {
+// The templates below name Component only through T, so this header needs no more than its name; the
+// caller, which knows T, has Component complete.
 
 template <class T, class... Args>
 T* SceneObject::AddComponent(Args&&... args) {
@@ -134,14 +118,14 @@ T* SceneObject::AddComponent(Args&&... args) {
 template <class T>
 T* SceneObject::GetComponent() const {
   for (const auto& c : components_)
-    if (auto* found = dynamic_cast<T*>(c.get()); found && !c->destroyed_) return found;
+    if (auto* found = dynamic_cast<T*>(c.get()); found && !found->Component::destroyed_) return found;
   return nullptr;
 }
 
 template <class T>
 void SceneObject::GetComponents(std::vector<T*>& out) const {
   for (const auto& c : components_)
-    if (auto* found = dynamic_cast<T*>(c.get()); found && !c->destroyed_) out.push_back(found);
+    if (auto* found = dynamic_cast<T*>(c.get()); found && !found->Component::destroyed_) out.push_back(found);
 }
 
 template <class T>

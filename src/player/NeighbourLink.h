@@ -6,7 +6,7 @@
 
 #include "platform/Hook.h"
 #include "platform/Object.h"
-#include "platform/Registry.h"
+#include "platform/TypeInfo.h"
 
 namespace peck {
 

@@ -5,7 +5,7 @@
 
 #include "platform/Component.h"
 #include "platform/Object.h"
-#include "platform/Registry.h"
+#include "platform/LayerMask.h"
 #include "platform/physics/RaycastHit.h"
 
 namespace peck {

@@ -3,6 +3,7 @@
 #include <cassert>
 #include <initializer_list>
 
+#include "platform/UnknownName.h"
 #include "platform/animation/AnimationClip.h"
 
 namespace peck {
@@ -83,9 +84,7 @@ bool CheckKeys(const DataNode& node, std::initializer_list<std::string_view> key
     bool known = false;
     for (std::string_view k : keys) known = known || k == key;
     if (!known) {
-      const std::string near = NearestName(key, std::vector<std::string_view>(keys));
-      c.Error(value, "unknown key \"" + key + "\" of " + std::string(what) +
-                         (near.empty() ? "" : " (did you mean \"" + near + "\"?)"));
+      c.Error(value, UnknownName("key", key, std::vector<std::string_view>(keys), what));
       return false;
     }
   }
@@ -148,8 +147,7 @@ bool LoadCondition(AnimatorController& ac, AnimatorCondition& cond, const DataNo
     if (index < 0) {
       std::vector<std::string_view> names;
       for (const auto& p : ac.parameters) names.push_back(p.name);
-      const std::string near = NearestName(name, names);
-      c.Error(at, "unknown parameter \"" + name + "\"" + (near.empty() ? "" : " (did you mean \"" + near + "\"?)"));
+      c.Error(at, UnknownName("parameter", name, names));
     }
     return index;
   };
@@ -273,8 +271,7 @@ bool LoadTransition(AnimatorController& ac, AnimatorTransition& t, const DataNod
     if (out < 0) {
       std::vector<std::string_view> names;
       for (const auto& s : ac.states) names.push_back(s.name);
-      const std::string near = NearestName(name, names);
-      c.Error(at, "unknown state \"" + name + "\"" + (near.empty() ? "" : " (did you mean \"" + near + "\"?)"));
+      c.Error(at, UnknownName("state", name, names));
       return false;
     }
     return true;

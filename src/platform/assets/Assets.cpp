@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "platform/UnknownName.h"
 #include "platform/World.h"
 #include "platform/scene/DataFile.h"
 
@@ -126,9 +127,7 @@ bool AssetLibrary::LoadFiles(const std::vector<std::string>& files, std::string&
         std::vector<std::string_view> names;
         for (const auto& [n, k] : Kinds()) names.push_back(n);
         std::sort(names.begin(), names.end());
-        const std::string near = NearestName(kindName, names);
-        error = DataLocation(files[f], assets) + "unknown asset kind \"" + kindName + "\"" +
-                (near.empty() ? "" : " (did you mean \"" + near + "\"?)");
+        error = DataLocation(files[f], assets) + UnknownName("asset kind", kindName, names);
         return false;
       }
       if (assets.IsNull()) continue;

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/DataNode.h"
-#include "platform/Registry.h"
+#include "platform/scene/FieldCodec.h"
 
 namespace peck {
 

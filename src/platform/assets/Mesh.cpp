@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/UnknownName.h"
+
 namespace peck {
 
 PECK_ASSET_KIND(Mesh);
@@ -207,8 +209,7 @@ bool Mesh::LoadAsset(Mesh& mesh, const DataNode& node, LoadContext& c) {
     static const std::vector<std::string_view> shaped{"primitive", "size", "radius", "height", "segments", "rings"};
     const auto& allowed = primitive ? shaped : listed;
     if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
-      const std::string near = NearestName(key, allowed);
-      c.Error(value, "unknown key \"" + key + "\" of a mesh" + (near.empty() ? "" : " (did you mean \"" + near + "\"?)"));
+      c.Error(value, UnknownName("key", key, allowed, "a mesh"));
       return false;
     }
   }
@@ -236,8 +237,7 @@ bool Mesh::LoadAsset(Mesh& mesh, const DataNode& node, LoadContext& c) {
     if (!ReadVector(size, node.Find("size"), c, "size")) return false;
     mesh = shape == "plane" ? Plane(size) : Quad(size);
   } else {
-    const std::string near = NearestName(shape, {"box", "sphere", "capsule", "plane", "quad"});
-    c.Error(*primitive, "unknown primitive \"" + shape + "\"" + (near.empty() ? "" : " (did you mean \"" + near + "\"?)"));
+    c.Error(*primitive, UnknownName("primitive", shape, {"box", "sphere", "capsule", "plane", "quad"}));
     return false;
   }
   return true;

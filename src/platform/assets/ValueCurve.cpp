@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdio>
 
+#include "platform/UnknownName.h"
+
 namespace peck {
 
 PECK_ASSET_KIND(ValueCurve);
@@ -65,8 +67,7 @@ bool LoadKey(CurveKey& key, const DataNode& n, LoadContext& c) {
     for (const auto& [k, value] : n.entries) {
       const auto* found = std::find(std::begin(names), std::end(names), k);
       if (found == std::end(names)) {
-        const std::string near = NearestName(k, {names[0], names[1], names[2], names[3]});
-        c.Error(value, "unknown key \"" + k + "\" of a curve key" + (near.empty() ? "" : " (did you mean \"" + near + "\"?)"));
+        c.Error(value, UnknownName("key", k, {names[0], names[1], names[2], names[3]}, "a curve key"));
         return false;
       }
       if (!LoadKeyNumber(*slots[found - std::begin(names)], value, c, k)) return false;

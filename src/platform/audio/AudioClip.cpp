@@ -1,5 +1,7 @@
 #include "platform/audio/AudioClip.h"
 
+#include "platform/Registry.h"
+
 #include <cmath>
 #include <cstdint>
 

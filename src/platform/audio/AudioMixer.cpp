@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "platform/Registry.h"
 #include "platform/World.h"
 #include "platform/audio/AudioService.h"
 

@@ -1,5 +1,6 @@
 #include "platform/navigation/NavigationSurface.h"
 
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/navigation/NavigationArea.h"

@@ -2,7 +2,7 @@
 // Scene data that makes the level's walkable surface.
 
 #include "platform/Component.h"
-#include "platform/Registry.h"
+#include "platform/LayerMask.h"
 #include "platform/navigation/NavMeshBuilder.h"
 
 namespace peck {

@@ -4,6 +4,7 @@
 #include <array>
 #include <cmath>
 
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -13,7 +14,7 @@ namespace peck {
 
 CollisionFlags CharacterController::Move(Vector3 motion) {
   if (!IsActiveAndEnabled()) return CollisionNone;
-  return PhysicsWorld::Of(sceneObject().world()).impl().MoveController(*this, motion);
+  return detail::PhysicsAccess::Of(sceneObject().world()).MoveController(*this, motion);
 }
 
 Vector3 CharacterController::WorldCenter() const { return transform().TransformPoint(center); }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/physics/BoxCollider.h"
@@ -17,10 +18,11 @@ namespace peck {
 
 Collider::~Collider() = default;
 
-void Collider::OnActivate() { PhysicsWorld::Of(sceneObject().world()).impl().AddCollider(*this); }
+void Collider::OnActivate() { detail::PhysicsAccess::Of(sceneObject().world()).AddCollider(*this); }
 
 void Collider::OnDeactivate() {
-  if (auto* physics = sceneObject().world().FindService<PhysicsWorld>()) physics->impl().RemoveCollider(*this);
+  if (auto* physics = sceneObject().world().FindService<PhysicsWorld>())
+    detail::PhysicsAccess::Of(*physics).RemoveCollider(*this);
 }
 
 void Collider::Frame(Vector3& position, Quaternion& rotation) const {

@@ -1,5 +1,6 @@
 #include "platform/physics/Collision.h"
 
+#include "platform/Registry.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/RaycastHit.h"
 #include "platform/physics/Rigidbody.h"

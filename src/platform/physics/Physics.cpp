@@ -257,7 +257,7 @@ void PhysicsImpl::AppendStaticGeometry(std::vector<Vector3>& vertices, std::vect
 
 namespace {
 detail::PhysicsImpl& Impl() {
-  detail::PhysicsImpl& impl = PhysicsWorld::Of(World::Current()).impl();
+  detail::PhysicsImpl& impl = detail::PhysicsAccess::Of(World::Current());
   impl.Sync(false);
   return impl;
 }
@@ -274,8 +274,8 @@ bool EndPoint(Vector3 origin, Vector3 direction, float maxDistance, Vector3& end
 }
 }  // namespace
 
-bool Physics::QueriesHitTriggers() { return PhysicsWorld::Of(World::Current()).impl().queriesHitTriggers; }
-void Physics::SetQueriesHitTriggers(bool hit) { PhysicsWorld::Of(World::Current()).impl().queriesHitTriggers = hit; }
+bool Physics::QueriesHitTriggers() { return detail::PhysicsAccess::Of(World::Current()).queriesHitTriggers; }
+void Physics::SetQueriesHitTriggers(bool hit) { detail::PhysicsAccess::Of(World::Current()).queriesHitTriggers = hit; }
 Vector3 Physics::Gravity() { return World::Current().settings().gravity; }
 void Physics::SetGravity(Vector3 gravity) { World::Current().settings().gravity = gravity; }
 

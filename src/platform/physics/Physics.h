@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/Registry.h"
+#include "platform/LayerMask.h"
 #include "platform/physics/RaycastHit.h"
 
 namespace peck {

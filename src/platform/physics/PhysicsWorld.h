@@ -10,7 +10,8 @@ namespace peck {
 
 namespace detail {
 class PhysicsImpl;
-}
+struct PhysicsAccess;
+}  // namespace detail
 
 /// Made on first use (`world.Service<PhysicsWorld>()`, or by the first collider, body or query). Each physics
 /// step it brings moved kinematic bodies and static colliders up to date, steps the simulation once by the
@@ -43,9 +44,8 @@ class PhysicsWorld : public WorldService {
   /// operator new, so allocation counters add this).
   static std::uint64_t LibraryAllocations();
 
-  detail::PhysicsImpl& impl() { return *impl_; }
-
  private:
+  friend struct detail::PhysicsAccess;
   std::unique_ptr<detail::PhysicsImpl> impl_;
 };
 

@@ -5,9 +5,11 @@
 
 #include "platform/Math.h"
 #include "platform/Object.h"
-#include "platform/Registry.h"
 
 namespace peck {
+
+template <class R>
+class RecordBuilder;
 
 class Collider;
 class Rigidbody;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -11,10 +12,11 @@ namespace peck {
 
 Rigidbody::~Rigidbody() = default;
 
-void Rigidbody::OnActivate() { PhysicsWorld::Of(sceneObject().world()).impl().AddBody(*this); }
+void Rigidbody::OnActivate() { detail::PhysicsAccess::Of(sceneObject().world()).AddBody(*this); }
 
 void Rigidbody::OnDeactivate() {
-  if (auto* physics = sceneObject().world().FindService<PhysicsWorld>()) physics->impl().RemoveBody(*this);
+  if (auto* physics = sceneObject().world().FindService<PhysicsWorld>())
+    detail::PhysicsAccess::Of(*physics).RemoveBody(*this);
 }
 
 namespace {

@@ -1,3 +1,4 @@
+#include "platform/Registry.h"
 #include "platform/rendering/Gradient.h"
 
 namespace peck {

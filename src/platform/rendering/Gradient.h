@@ -4,9 +4,11 @@
 #include <vector>
 
 #include "platform/Math.h"
-#include "platform/Registry.h"
 
 namespace peck {
+
+template <class R>
+class RecordBuilder;
 
 struct GradientColorKey {
   Color color = Color::White();

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "platform/Log.h"
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 
 namespace peck {

@@ -1,5 +1,7 @@
 #include "platform/rendering/Material.h"
 
+#include "platform/UnknownName.h"
+
 namespace peck {
 
 PECK_ASSET_KIND(Material);
@@ -21,8 +23,7 @@ bool Material::LoadAsset(Material& material, const DataNode& node, LoadContext& 
     bool known = false;
     for (std::string_view k : keys) known = known || k == key;
     if (!known) {
-      const std::string near = NearestName(key, std::vector<std::string_view>(std::begin(keys), std::end(keys)));
-      c.Error(value, "unknown key \"" + key + "\" of Material" + (near.empty() ? "" : " (did you mean \"" + near + "\"?)"));
+      c.Error(value, UnknownName("key", key, std::vector<std::string_view>(std::begin(keys), std::end(keys)), "Material"));
       return false;
     }
   }

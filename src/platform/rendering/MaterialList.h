@@ -5,7 +5,7 @@
 #include <memory>
 #include <vector>
 
-#include "platform/Registry.h"
+#include "platform/scene/FieldCodec.h"
 #include "platform/rendering/Material.h"
 
 namespace peck {

@@ -1,5 +1,7 @@
 #include "platform/rendering/Texture.h"
 
+#include "platform/Registry.h"
+
 namespace peck {
 
 PECK_ASSET_KIND(Texture);

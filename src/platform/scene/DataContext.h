@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/Registry.h"
+#include "platform/scene/LoadContext.h"
 #include "platform/scene/DataFile.h"
 
 namespace peck {

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/UnknownName.h"
 #include "platform/World.h"
 #include "platform/scene/DataContext.h"
+#include "platform/scene/FieldCodec.h"
 
 namespace peck {
 
@@ -85,9 +87,7 @@ bool ApplyProjectSettings(const DataNode& root, const std::string& fileName, Wor
       }
       c.PopPath();
     } else {
-      const std::string near =
-          NearestName(key, {"layers", "tags", "ignoreCollisions", "gravity", "fixedTimestep"});
-      c.Error(value, "unknown setting \"" + key + "\"" + (near.empty() ? "" : " (did you mean \"" + near + "\"?)"));
+      c.Error(value, UnknownName("setting", key, {"layers", "tags", "ignoreCollisions", "gravity", "fixedTimestep"}));
     }
   }
   if (const DataNode* pairs = root.IsMap() ? root.Find("ignoreCollisions") : nullptr; pairs && !pairs->IsNull()) {

@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "platform/scene/DataContext.h"
+#include "platform/scene/FieldCodec.h"
 
 namespace peck {
 

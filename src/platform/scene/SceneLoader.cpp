@@ -7,6 +7,7 @@
 #include "platform/Component.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
+#include "platform/UnknownName.h"
 #include "platform/World.h"
 #include "platform/assets/Assets.h"
 #include "platform/scene/DataFile.h"
@@ -22,11 +23,6 @@ class TemplateStore : public WorldService {
   std::unordered_map<std::string, Ref<SceneObject>> stored;
   std::vector<std::string> building;  // names being read, outermost first: a repeat is a cycle
 };
-
-std::string DidYouMean(std::string_view name, const std::vector<std::string_view>& candidates) {
-  const std::string near = NearestName(name, candidates);
-  return near.empty() ? "" : " (did you mean \"" + near + "\"?)";
-}
 
 // The build of one file: its ids, its deferred references, its messages.
 class FileBuild final : public LoadContext {
@@ -147,8 +143,7 @@ bool FileBuild::CheckKeys(const DataNode& node, std::initializer_list<std::strin
   bool ok = true;
   for (const auto& [key, value] : node.entries)
     if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
-      Error(value, "unknown key \"" + key + "\" of " + std::string(what) +
-                       DidYouMean(key, std::vector<std::string_view>(allowed)));
+      Error(value, UnknownName("key", key, std::vector<std::string_view>(allowed), what));
       ok = false;
     }
   return ok;
@@ -278,7 +273,7 @@ void FileBuild::ApplyObjectKeys(SceneObject& object, const DataNode& node, const
     if (LoadString(tag, *n, *this)) {
       const auto& tags = world_.settings().tags;
       if (std::find(tags.begin(), tags.end(), tag) == tags.end())
-        Error(*n, "unknown tag \"" + tag + "\"" + DidYouMean(tag, std::vector<std::string_view>(tags.begin(), tags.end())) +
+        Error(*n, UnknownName("tag", tag, std::vector<std::string_view>(tags.begin(), tags.end())) +
                       "; tags are listed in the project settings");
       else
         object.SetTag(tag);
@@ -298,7 +293,7 @@ void FileBuild::ApplyObjectKeys(SceneObject& object, const DataNode& node, const
         std::vector<std::string_view> names;
         for (const std::string& l : world_.settings().layerNames)
           if (!l.empty()) names.push_back(l);
-        Error(*n, "unknown layer \"" + n->scalar + "\"" + DidYouMean(n->scalar, names));
+        Error(*n, UnknownName("layer", n->scalar, names));
       }
     } else {
       Error(*n, "expected a layer name");
@@ -384,7 +379,7 @@ void FileBuild::ApplyComponent(SceneObject& object, const std::string& typeName,
   auto scope = Scope(typeName);
   const ComponentType* type = Registry::Get().Find(typeName);
   if (!type) {
-    Error(fields, "unknown component \"" + typeName + "\"" + DidYouMean(typeName, Registry::Get().Names()));
+    Error(fields, UnknownName("component", typeName, Registry::Get().Names()));
     return;
   }
   if (!type->create) {
@@ -409,7 +404,7 @@ void FileBuild::ApplyComponent(SceneObject& object, const std::string& typeName,
     if (!field && key != "enabled") {
       std::vector<std::string_view> names{"enabled"};
       for (const FieldInfo* f : type->AllFields()) names.push_back(f->name);
-      Error(value, "unknown field \"" + key + "\" of " + typeName + DidYouMean(key, names));
+      Error(value, UnknownName("field", key, names, typeName));
       continue;
     }
     auto k = Key(key);
@@ -450,7 +445,7 @@ void FileBuild::Resolve(PendingRef& ref) {
       else if (key == "template") templateNode = &value;
       else if (key == "component") componentNode = &value;
       else {
-        Error(value, "unknown key \"" + key + "\" of a reference" + DidYouMean(key, {"object", "component", "template"}));
+        Error(value, UnknownName("key", key, {"object", "component", "template"}, "a reference"));
         return;
       }
     }
@@ -498,8 +493,7 @@ void FileBuild::Resolve(PendingRef& ref) {
     }
     const ComponentType* named = Registry::Get().Find(componentNode->scalar);
     if (!named) {
-      Error(*componentNode, "unknown component \"" + componentNode->scalar + "\"" +
-                                DidYouMean(componentNode->scalar, Registry::Get().Names()));
+      Error(*componentNode, UnknownName("component", componentNode->scalar, Registry::Get().Names()));
       return;
     }
     if (!ref.expected) {
@@ -560,7 +554,7 @@ SceneLoadResult SceneLoader::LoadData(const DataNode& root, const std::string& f
   if (root.IsMap()) {
     for (const auto& [key, value] : root.entries) {
       if (key == "objects") objects = &value;
-      else build.Error(value, "unknown key \"" + key + "\" of a scene file" + DidYouMean(key, {"objects"}));
+      else build.Error(value, UnknownName("key", key, {"objects"}, "a scene file"));
     }
   } else if (!root.IsNull()) {
     build.Error(root, "a scene file is a map with a list of objects: \"objects: [...]\"");

@@ -1,5 +1,7 @@
 #include "SceneTestComponents.h"
 
+#include "platform/Registry.h"
+
 namespace peck::scenetest {
 
 PECK_COMPONENT_NAMED(Counter, "SceneTestCounter", SceneTestCounter) {

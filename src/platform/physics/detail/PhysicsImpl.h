@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/World.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Collision.h"
@@ -254,6 +255,12 @@ class PhysicsImpl {
   std::vector<QueryHit> queryHits_;
   std::vector<ColliderState*> startOverlaps_;
   std::vector<Vector3> startPoints_;
+};
+
+/// How the physics sources reach the simulation behind a world's physics service.
+struct PhysicsAccess {
+  static PhysicsImpl& Of(PhysicsWorld& physics) { return *physics.impl_; }
+  static PhysicsImpl& Of(World& world) { return *PhysicsWorld::Of(world).impl_; }
 };
 
 }  // namespace peck::detail
