@@ -10,6 +10,7 @@
 #include "match/MatchManager.h"
 #include "platform/Log.h"
 #include "platform/Random.h"
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"

@@ -2,6 +2,7 @@
 
 #include "match/Item.h"
 #include "match/MatchManager.h"
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/animation/ClipPlayer.h"
 #include "platform/physics/Collider.h"

@@ -1,6 +1,7 @@
 #include "match/PowerUp.h"
 
 #include "match/Item.h"
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/animation/ClipPlayer.h"
 #include "platform/physics/Collider.h"

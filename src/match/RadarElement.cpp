@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "platform/Math.h"
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/assets/Mesh.h"
