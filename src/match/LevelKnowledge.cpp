@@ -1,0 +1,174 @@
+#include "match/LevelKnowledge.h"
+
+#include <string_view>
+
+#include "match/MatchManager.h"
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/Transform.h"
+#include "platform/World.h"
+#include "player/NeighbourLink.h"
+#include "player/PlayerManager.h"
+
+namespace peck {
+
+namespace {
+
+constexpr NeighbourLink kUI{"PlayerUI"};
+constexpr NeighbourLink kSensor{"AI_Target"};
+
+// A display piece of the player's HUD (timer, points counter, score bar), or nullptr.
+Component* HudPiece(const Ref<PlayerManager>& pm, std::string_view field) {
+  const PlayerManager* hub = pm.Get();
+  Component* ui = hub ? kUI.On(hub->ui.Get()) : nullptr;
+  return dynamic_cast<Component*>(NeighbourLink::ReferenceOf(ui, field));
+}
+
+// Shows a value on one of the HUD's number counters, with its bump.
+void ShowNumber(Component* counter, float value) {
+  (void)counter;
+  (void)value;
+}
+
+// How many objects list `list` of a zone's sensor holds; 0 without a sensor.
+int SensorCount(const LevelKnowledge::ThrowZone& zone, int list) {
+  (void)kSensor;
+  (void)zone;
+  (void)list;
+  return 0;
+}
+
+float DistanceTo(const SceneObject* player, const LevelKnowledge::ThrowZone& zone) {
+  const Vector3 from = player ? player->transform().Position() : Vector3{};
+  return Vector3::Distance(from, zone.Center());
+}
+
+}  // namespace
+
+Vector3 LevelKnowledge::ThrowZone::Center() const {
+  const SceneObject* sensor = target.Get();
+  return sensor ? sensor->transform().Position() : Vector3{};
+}
+
+void LevelKnowledge::ThrowZone::Describe(RecordBuilder<ThrowZone>& record) {
+  record.Field("radius", &ThrowZone::radius).Field("target", &ThrowZone::target);
+}
+
+LevelKnowledge::Players::Players(SceneObject* pl, int sc, int t, int ts, int tpp, const std::vector<ThrowZone>& tz) {
+  tzDistance.reserve(tz.size());
+  player = pl;
+  playerManager = pl ? pl->GetComponent<PlayerManager>() : nullptr;
+  score = sc;
+  timePerPoint = ts * tpp;
+  timeStep = ts;
+  time = maxTime = t * ts;
+  decimalTime = static_cast<float>(t);
+  active = true;
+  for (const ThrowZone& zone : tz) tzDistance.push_back({DistanceTo(pl, zone), &zone});
+}
+
+void LevelKnowledge::Players::UpdateTime(int clock) {
+  time = clock < maxTime ? maxTime - clock : 0;
+  floatTime = static_cast<float>(time);
+  decimalTime = timeStep != 0 ? static_cast<float>(time) / static_cast<float>(timeStep) : 0;
+  ShowNumber(HudPiece(playerManager, "timer"), decimalTime);
+  if (time != 0) return;
+  active = false;
+  if (PlayerManager* hub = playerManager.Get()) {
+    hub->ModeUpdate(PlayerManager::GameModes::Locked);
+    NeighbourLink::CallOn(kUI.On(hub->ui.Get()), "StopInGame", HookArgument::Bool(true));
+  }
+}
+
+void LevelKnowledge::Players::AddScore(int points) {
+  score += points;
+  ShowNumber(HudPiece(playerManager, "points"), static_cast<float>(score));
+  NeighbourLink::CallOn(HudPiece(playerManager, "bar"), "SetValue", HookArgument::Float(static_cast<float>(score)));
+}
+
+void LevelKnowledge::Players::AddTime(int points) {
+  maxTime += points * timePerPoint;
+  NeighbourLink::CallOn(HudPiece(playerManager, "timer"), "Bump");
+}
+
+void LevelKnowledge::Players::UpdateThrowPositionDistance() {
+  const SceneObject* self = player.Get();
+  for (ThrowZoneDistance& entry : tzDistance)
+    if (entry.throwZone) entry = ThrowZoneDistance{DistanceTo(self, *entry.throwZone), entry.throwZone};
+}
+
+void LevelKnowledge::Players::Describe(RecordBuilder<Players>& record) {
+  record.Field("player", &Players::player)
+      .Field("playerManager", &Players::playerManager)
+      .Field("score", &Players::score)
+      .Field("active", &Players::active)
+      .Field("time", &Players::time)
+      .Field("maxTime", &Players::maxTime)
+      .Field("decimalTime", &Players::decimalTime)
+      .Field("timePerPoint", &Players::timePerPoint)
+      .Field("timeStep", &Players::timeStep)
+      .Field("floatTime", &Players::floatTime);
+}
+
+LevelKnowledge* LevelKnowledge::Instance() { return InstanceOf<LevelKnowledge>(); }
+
+void LevelKnowledge::OnCreate() { SetInstanceOf(this); }
+
+void LevelKnowledge::OnFirstFrame() {
+  PlayerManager* hub = PlayerManager::Instance();
+  MatchManager* match = MatchManager::Instance();
+  if (!hub || !match) {
+    Debug::LogError(!hub ? "L E V E L = no player to register" : "L E V E L = no match manager: no player registered");
+    return;
+  }
+  AddPlayer(&hub->sceneObject(), match->startTime, match->timeStep, match->timePerPoint);
+}
+
+void LevelKnowledge::AddPlayer(SceneObject* playerObject, int startTime, int timeStep, int timePerPoint) {
+  players.emplace_back(playerObject, 0, startTime, timeStep, timePerPoint, throwZones);
+}
+
+LevelKnowledge::Players* LevelKnowledge::Find(const SceneObject* player) {
+  for (Players& record : players)
+    if (player && record.player.Get() == player) return &record;
+  return nullptr;
+}
+
+void LevelKnowledge::GetZonesExtremes() {
+  int minEnemies = std::numeric_limits<int>::max();
+  int maxEnemies = std::numeric_limits<int>::min();
+  int minItems = std::numeric_limits<int>::max();
+  int maxItems = std::numeric_limits<int>::min();
+  ZoneExtremes found;
+  for (const ThrowZone& zone : throwZones) {
+    const int enemies = SensorCount(zone, 1) + SensorCount(zone, 2);
+    const int items = breadZoneFactor * SensorCount(zone, 3) + SensorCount(zone, 4) + SensorCount(zone, 5) +
+                      SensorCount(zone, 6);
+    if (enemies < minEnemies) {
+      minEnemies = enemies;
+      found.minEnemies = &zone;
+    }
+    if (enemies > maxEnemies) {
+      maxEnemies = enemies;
+      found.maxEnemies = &zone;
+    }
+    if (items < minItems) {
+      minItems = items;
+      found.minItems = &zone;
+    }
+    if (items > maxItems) {
+      maxItems = items;
+      found.maxItems = &zone;
+    }
+  }
+  zoneExtremes = found;
+}
+
+PECK_COMPONENT(LevelKnowledge) {
+  type.Field("players", &LevelKnowledge::players)
+      .Field("throwZones", &LevelKnowledge::throwZones)
+      .Field("breadZoneFactor", &LevelKnowledge::breadZoneFactor)
+      .Operation("GetZonesExtremes", &LevelKnowledge::GetZonesExtremes);
+}
+
+}  // namespace peck

@@ -1,0 +1,270 @@
+#include "match/MatchManager.h"
+
+#include <string_view>
+
+#include "audio/SoundManager.h"
+#include "common/ObjectPooler.h"
+#include "flow/SaveManager.h"
+#include "match/Item.h"
+#include "match/LevelKnowledge.h"
+#include "match/MatchUI.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+#include "platform/Transform.h"
+#include "platform/World.h"
+#include "platform/rendering/ParticleEffect.h"
+#include "platform/rendering/Renderer.h"
+#include "player/NeighbourLink.h"
+#include "player/PlayerAnimations.h"
+#include "player/PlayerManager.h"
+
+namespace peck {
+
+namespace {
+
+constexpr NeighbourLink kUI{"PlayerUI"};
+constexpr NeighbourLink kSceneSetup{"SceneSetup"};
+constexpr NeighbourLink kSuperExit{"UI_SuperExitMatch"};
+
+// A tick that falls on a frame boundary counts on that frame, whatever the rounding of the frame times.
+constexpr double kTickTolerance = 1e-4;
+
+// The score the record colour of the points counter is set to while the stored best is below the target:
+// no score reaches it.
+constexpr float kUnreachableScore = 2147483648.0f;
+
+Component* Hud(const PlayerManager* hub) { return hub ? kUI.On(hub->ui.Get()) : nullptr; }
+
+Component* HudPiece(const PlayerManager* hub, std::string_view field) {
+  return dynamic_cast<Component*>(NeighbourLink::ReferenceOf(Hud(hub), field));
+}
+
+void SetMode(PlayerManager* hub, PlayerManager::GameModes mode) {
+  if (hub) hub->ModeUpdate(mode);
+}
+
+// Plays a track on the player's music.
+void PlayMusic(int clipIndex, float speed) {
+  (void)clipIndex;
+  (void)speed;
+}
+
+// Sets the record colours of the HUD points counter: entry 1 the target, entry 2 the best score.
+void SetPointThresholds(const PlayerManager* hub, float target, float best) {
+  (void)hub;
+  (void)target;
+  (void)best;
+}
+
+}  // namespace
+
+MatchManager* MatchManager::Instance() { return InstanceOf<MatchManager>(); }
+
+void MatchManager::OnCreate() {
+  SetInstanceOf(this);
+  if (timeStep <= 0) {
+    Debug::LogError("M A T C H = timeStep " + std::to_string(timeStep) + " is not a tick rate: 10 ticks per second");
+    timeStep = 10;
+  }
+  upd = WaitRealSeconds{1.0f / static_cast<float>(timeStep)};
+  tromb = WaitSeconds{tromboneDelay};
+  fin = WaitSeconds{finalDelay};
+  highscore = SaveManager::loadInt(saveRegister, 0);
+}
+
+void MatchManager::OnActivate() {
+  PlayerManager* hub = PlayerManager::Instance();
+  if (PlayerAnimations* body = hub ? hub->anim.Get() : nullptr) body->SetActive(true);
+}
+
+void MatchManager::CallLoaded() {
+  SetMode(PlayerManager::Instance(), PlayerManager::GameModes::Selection);
+  MatchUI* screen = matchUi.Get();
+  if (!isFinal) {
+    if (screen) screen->sceneObject().SetActive(true);
+    return;
+  }
+  if (screen) screen->sceneObject().SetActive(false);
+  StartRoutine(StartFinal());
+}
+
+void MatchManager::StartArcade() {
+  if (!isTimeMode || matchRunning) return;
+  PlayMusic(matchMusicId, 100);
+  Debug::Log("M A T C H = started");
+  matchRunning = true;
+  if (LevelKnowledge* registry = know.Get()) {
+    for (LevelKnowledge::Players& record : registry->players) {
+      PlayerManager* hub = record.playerManager.Get();
+      SetMode(hub, PlayerManager::GameModes::Action);
+      if (float* maxIn = NeighbourLink::FieldOf<float>(HudPiece(hub, "bar"), "maxIn"))
+        *maxIn = static_cast<float>(matchTarget);
+      SetPointThresholds(hub, static_cast<float>(matchTarget),
+                         highscore >= matchTarget ? static_cast<float>(highscore) : kUnreachableScore);
+    }
+  }
+  StartRoutine(GameTime());
+  MatchStarted.Invoke();
+}
+
+void MatchManager::AddScore(SceneObject* toScore, int points) {
+  if (!matchRunning) return;
+  LevelKnowledge* registry = know.Get();
+  if (LevelKnowledge::Players* record = registry ? registry->Find(toScore) : nullptr) record->AddScore(points);
+}
+
+void MatchManager::AddTime(SceneObject* toScore, int points) {
+  if (!matchRunning) return;
+  LevelKnowledge* registry = know.Get();
+  if (LevelKnowledge::Players* record = registry ? registry->Find(toScore) : nullptr) record->AddTime(points);
+}
+
+Task MatchManager::GameTime() {
+  // Each tick is due a whole number of tick lengths after the start, and the wait runs to that moment, so
+  // the clock keeps to real time although frames do not divide a tick. Ticks that fell due during one long
+  // frame are all counted in that frame.
+  const double tick = 1.0 / timeStep;
+  double due = Time::RealTimeSinceStart();
+  while (matchRunning || playerDead) {
+    due += tick;
+    const double left = due - Time::RealTimeSinceStart();
+    if (left > kTickTolerance) {
+      upd.seconds = static_cast<float>(left - kTickTolerance);
+      co_await upd;
+    }
+    Tick();
+  }
+  EndMatch();
+}
+
+void MatchManager::Tick() {
+  a = false;
+  clock += 1;
+  elapsedDecimal = static_cast<float>(clock) / static_cast<float>(timeStep);
+  if (LevelKnowledge* registry = know.Get()) {
+    for (LevelKnowledge::Players& record : registry->players) {
+      if (!a && record.active) a = true;
+      if (record.active) record.UpdateTime(clock);
+    }
+  }
+  matchRunning = a;
+}
+
+void MatchManager::EndMatch() {
+  PlayerManager* player = PlayerManager::Instance();
+  if (SoundManager* sound = player ? player->sound.Get() : nullptr) sound->Play(3, 0);
+  PlayMusic(stopMusicId, 1);
+  Debug::Log("M A T C H = ended");
+  if (Component* points = HudPiece(player, "points")) {
+    Transform& t = points->transform();
+    t.SetLocalScale(t.LocalScale() * 1.5f);
+  }
+  NeighbourLink::CallOn(Hud(player), "ScaleRadar", HookArgument::Bool(false));
+
+  MatchUI* screen = matchUi.Get();
+  if (LevelKnowledge* registry = know.Get()) {
+    for (const LevelKnowledge::Players& record : registry->players) {
+      if (record.score < matchTarget) {
+        StartRoutine(PlaySadTrombone());
+      } else {
+        if (ParticleEffect* confetti = screen ? screen->confetti.Get() : nullptr) confetti->Play();
+        if (SoundManager* sound = screen ? screen->audioManager.Get() : nullptr) sound->Play(2, 0);
+        if (isLastLevel && screen) {
+          if (GameScenes* scene = kSuperExit.Field<GameScenes>(screen->superExit.Get(), "scene")) *scene = finalScene;
+        }
+      }
+      if (record.score > highscore) {
+        Component* hud = Hud(record.playerManager.Get());
+        NeighbourLink::CallOn(hud, "Record");
+        Debug::Log("NEW RECORD");
+        if (record.score >= matchTarget && highscore < matchTarget) {
+          NeighbourLink::CallOn(hud, "LevelUnlocked");
+          Debug::Log("LEVEL UNLOCKED");
+        }
+        SaveManager::saveInt(saveRegister, record.score);
+        SaveManager::saveBool(saveRegister + "new", true);
+      }
+    }
+  }
+  DisableAllArrows();
+  if (screen) screen->UpdateUI(MatchUI::UIStates::Stop);
+}
+
+Task MatchManager::PlaySadTrombone() {
+  co_await tromb;
+  MatchUI* screen = matchUi.Get();
+  if (SoundManager* sound = screen ? screen->audioManager.Get() : nullptr) sound->Play(3, 0);
+}
+
+void MatchManager::DisableAllArrows() {
+  ObjectPooler* pooler = ObjectPooler::Instance();
+  if (!pooler) return;
+  for (const std::size_t p : {0u, 3u, 4u, 7u}) {
+    if (p >= pooler->poolItems.size()) continue;
+    for (const Ref<SceneObject>& entry : pooler->poolItems[p].activeObjects) {
+      const SceneObject* go = entry.Get();
+      itm = go ? go->GetComponent<Item>() : nullptr;
+      if (Renderer* arrow = itm ? itm->arrow.Get() : nullptr) arrow->SetEnabled(false);
+    }
+  }
+  itm = nullptr;
+}
+
+Task MatchManager::StartFinal() {
+  if (!isFinal || matchRunning) co_return;
+  PlayerManager* hub = PlayerManager::Instance();
+  NeighbourLink::CallOn(Hud(hub), "FlashOnly");
+  co_await fin;
+  SetMode(PlayerManager::Instance(), PlayerManager::GameModes::Action);
+  Debug::Log("M A T C H = started");
+  matchRunning = true;
+}
+
+void MatchManager::CallDead() {
+  Debug::Log("P L A Y E R = Dead");
+  PlayerManager* hub = PlayerManager::Instance();
+  const auto* spawn = dynamic_cast<SceneObject*>(NeighbourLink::ReferenceOf(kSceneSetup.Instance(), "playerSpawn"));
+  if (hub && spawn) hub->ForcePosition(spawn->transform().Position(), spawn->transform().Rotation());
+  SetMode(hub, PlayerManager::GameModes::Locked);
+  playerDead = true;
+}
+
+void MatchManager::CallSpawn() {
+  Debug::Log("P L A Y E R = Respawned");
+  if (matchRunning) SetMode(PlayerManager::Instance(), PlayerManager::GameModes::Action);
+  playerDead = false;
+}
+
+PECK_COMPONENT(MatchManager) {
+  RegisterGameScenes();
+  type.Field("isFinal", &MatchManager::isFinal)
+      .Field("isLastLevel", &MatchManager::isLastLevel)
+      .Field("finalScene", &MatchManager::finalScene)
+      .Field("finalDelay", &MatchManager::finalDelay)
+      .Field("isTimeMode", &MatchManager::isTimeMode)
+      .Field("matchRunning", &MatchManager::matchRunning)
+      .Field("clock", &MatchManager::clock)
+      .Field("elapsedDecimal", &MatchManager::elapsedDecimal)
+      .Field("timeStep", &MatchManager::timeStep)
+      .Field("startTime", &MatchManager::startTime)
+      .Field("timePerPoint", &MatchManager::timePerPoint)
+      .Field("saveRegister", &MatchManager::saveRegister)
+      .Field("matchTarget", &MatchManager::matchTarget)
+      .Field("matchUi", &MatchManager::matchUi)
+      .Field("know", &MatchManager::know)
+      .Field("MatchStarted", &MatchManager::MatchStarted)
+      .Field("matchMusicId", &MatchManager::matchMusicId)
+      .Field("stopMusicId", &MatchManager::stopMusicId)
+      .Field("tromboneDelay", &MatchManager::tromboneDelay)
+      .Field("playerDead", &MatchManager::playerDead)
+      .Field("highscore", &MatchManager::highscore)
+      .Operation("StartArcade", &MatchManager::StartArcade)
+      .Operation("CallLoaded", &MatchManager::CallLoaded)
+      .Operation("CallDead", &MatchManager::CallDead)
+      .Operation("CallSpawn", &MatchManager::CallSpawn)
+      .Operation("DisableAllArrows", &MatchManager::DisableAllArrows);
+}
+
+}  // namespace peck

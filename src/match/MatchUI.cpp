@@ -1,0 +1,146 @@
+#include "match/MatchUI.h"
+
+#include "audio/SoundManager.h"
+#include "common/GenericScripts.h"
+#include "platform/Registry.h"
+#include "platform/SceneObject.h"
+#include "platform/Transform.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/rendering/ParticleEffect.h"
+#include "player/NeighbourLink.h"
+#include "player/PlayerManager.h"
+
+namespace peck {
+
+namespace {
+
+constexpr NeighbourLink kUI{"PlayerUI"};
+
+Component* Hud() {
+  const PlayerManager* hub = PlayerManager::Instance();
+  return hub ? kUI.On(hub->ui.Get()) : nullptr;
+}
+
+SceneObject* HudObject(std::string_view field) {
+  return dynamic_cast<SceneObject*>(NeighbourLink::ReferenceOf(Hud(), field));
+}
+
+void SetCollider(const Ref<BoxCollider>& collider, bool on) {
+  if (BoxCollider* c = collider.Get()) c->SetEnabled(on);
+}
+
+}  // namespace
+
+void MatchUI::OnCreate() { end = WaitSeconds{endDelay}; }
+
+void MatchUI::OnActivate() { UpdateUI(UIStates::Init); }
+
+void MatchUI::UpdateUI(UIStates state) {
+  switch (state) {
+    case UIStates::Init:
+      OpenUI();
+      break;
+    case UIStates::Start:
+      NeighbourLink::CallOn(Hud(), "StartInGame");
+      CloseUI();
+      break;
+    case UIStates::Stop:
+      EndUI();
+      break;
+    case UIStates::Exit:
+      KillUI();
+      break;
+  }
+}
+
+void MatchUI::Pop(SceneObject* button, bool in, bool activation) {
+  GenericScripts* scripts = GenericScripts::Instance();
+  if (!button) return;
+  if (scripts) {
+    scripts->ScaleCurve(button, fade, in, activation);
+  } else {
+    // Without the shared scaling component the button takes its end state at once.
+    button->transform().SetLocalScale(in ? Vector3::One() : Vector3{});
+    if (activation) button->SetActive(in);
+  }
+}
+
+void MatchUI::OpenUI() {
+  if (SceneObject* anchor = HudObject("uiRotator")) {
+    transform().SetParent(&anchor->transform());
+    transform().SetLocalPosition({});
+  }
+  Pop(start.Get(), true, true);
+  SetCollider(startCollider, true);
+  if (festivalMode) {
+    SetCollider(exitCollider, false);
+    if (SceneObject* e = exit.Get()) e->SetActive(false);
+  } else {
+    SetCollider(exitCollider, true);
+    Pop(exit.Get(), true, true);
+  }
+}
+
+void MatchUI::CloseUI() {
+  Pop(start.Get(), false, true);
+  if (festivalMode) {
+    if (SceneObject* e = exit.Get()) e->SetActive(false);
+  } else {
+    Pop(exit.Get(), false, true);
+  }
+  SetCollider(exitCollider, false);
+  SetCollider(startCollider, false);
+}
+
+void MatchUI::KillUI() {
+  if (SceneObject* s = start.Get()) {
+    if (s->transform().LocalScale().x != 0) Pop(s, false, false);
+    SetCollider(startCollider, false);
+  }
+  if (SceneObject* e = exit.Get()) {
+    if (e->transform().LocalScale().x != 0) Pop(e, false, false);
+    SetCollider(exitCollider, false);
+  }
+}
+
+void MatchUI::EndUI() { StartRoutine(EndRoutine()); }
+
+Task MatchUI::EndRoutine() {
+  co_await end;
+  const SceneObject* cam = HudObject("cam");
+  const float yaw = cam ? cam->transform().EulerAngles().y : 0;
+  transform().SetRotation(Quaternion::Euler(0, yaw + 180, 0));
+  if (PlayerManager* hub = PlayerManager::Instance()) hub->ModeUpdate(PlayerManager::GameModes::Selection);
+  if (festivalMode) {
+    SetCollider(exitCollider, false);
+    if (SceneObject* e = exit.Get()) e->SetActive(false);
+  } else {
+    Pop(exit.Get(), true, true);
+    SetCollider(exitCollider, true);
+  }
+  SetCollider(startCollider, false);
+}
+
+PECK_COMPONENT(MatchUI) {
+  RegisterEnum<MatchUI::UIStates>("MatchUI.UIStates", {{"Init", MatchUI::UIStates::Init},
+                                                       {"Start", MatchUI::UIStates::Start},
+                                                       {"Stop", MatchUI::UIStates::Stop},
+                                                       {"Exit", MatchUI::UIStates::Exit}});
+  type.Field("festivalMode", &MatchUI::festivalMode)
+      .Field("start", &MatchUI::start)
+      .Field("startCollider", &MatchUI::startCollider)
+      .Field("exit", &MatchUI::exit)
+      .Field("exitCollider", &MatchUI::exitCollider)
+      .Field("fade", &MatchUI::fade)
+      .Field("confetti", &MatchUI::confetti)
+      .Field("audioManager", &MatchUI::audioManager)
+      .Field("superExit", &MatchUI::superExit)
+      .Field("endDelay", &MatchUI::endDelay)
+      .Operation("UpdateUI", &MatchUI::UpdateUI)
+      .Operation("OpenUI", &MatchUI::OpenUI)
+      .Operation("CloseUI", &MatchUI::CloseUI)
+      .Operation("KillUI", &MatchUI::KillUI)
+      .Operation("EndUI", &MatchUI::EndUI);
+}
+
+}  // namespace peck
