@@ -11,6 +11,8 @@
 
 #include "ai/AI_PathManager.h"
 #include "ai/AiLevel.h"
+#include "common/ObjectPooler.h"
+#include "common/PoolId.h"
 #include "platform/Time.h"
 #include "platform/animation/Animator.h"
 #include "platform/assets/ValueCurve.h"
@@ -563,6 +565,82 @@ TEST_F(ExplosionTest, APlayerCaughtInTheBlastFreezesTimeEvenWhenShielded) {
   Blast(8);
   EXPECT_EQ(Time::TimeScale(), 0);
   EXPECT_EQ(std::count(hits.begin(), hits.end(), "Player"), 0);
+}
+
+// ---- Carrying and clean-up ----
+
+TEST(CarryTest, GrabbedFoodHangsAtTheHoldPointAndDroppedFoodStaysWhereItIs) {
+  World world;
+  SceneObject* food = SceneObject::Create("Food");
+  auto* item = food->AddComponent<Item>();
+  item->rigid = food->AddComponent<Rigidbody>();
+  item->coll = food->AddComponent<SphereCollider>();
+  food->transform().SetPosition({4, 0, 4});
+  SceneObject* pigeon = SceneObject::Create("Pigeon");
+  SceneObject* beak = SceneObject::Create("Beak", pigeon);
+  beak->transform().SetLocalPosition({0, 0.5f, 0.3f});
+  pigeon->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+
+  AI_Methods::GrabItem(pigeon, food, beak);
+  EXPECT_TRUE(item->isGrabbed);
+  EXPECT_EQ(item->grabber.Get(), pigeon);
+  EXPECT_TRUE(item->rigid->isKinematic);
+  EXPECT_EQ(food->Parent(), beak);
+  EXPECT_EQ(food->transform().LocalPosition(), Vector3{});
+  EXPECT_EQ(food->transform().LocalRotation(), Quaternion::Identity());
+
+  pigeon->transform().SetPosition({1, 0, 2});
+  const Vector3 carried = food->transform().Position();
+  AI_Methods::DropItem(food);
+  EXPECT_FALSE(item->isGrabbed);
+  EXPECT_FALSE(item->rigid->isKinematic);
+  EXPECT_EQ(food->Parent(), nullptr);
+  EXPECT_LT(Vector3::Distance(food->transform().Position(), carried), 1e-5f);
+}
+
+TEST(CarryTest, EnemiesGoBackToTheirPoolAndUnpooledOnesAreDestroyedWithAWarning) {
+  World world;
+  std::vector<std::string> warnings;
+  Debug::SetCapture([&](long, LogLevel level, std::string_view m) {
+    if (level == LogLevel::Warning) warnings.emplace_back(m);
+  });
+  SceneObject* original = SceneObject::Create("Enemy");
+  original->AddComponent<PoolId>();
+  SceneObject::Create("Carried", original);
+  world.MarkTemplate(*original);
+  ObjectPooler* pooler = SceneObject::Create("Pooler")->AddComponent<ObjectPooler>();
+  ObjectPoolItem pool;
+  pool.poolObject = original;
+  pool.amount = 2;
+  pooler->poolItems.push_back(pool);
+  world.Frame(0.01f);
+  SceneObject* enemy = pooler->GetPooledObject(pooler->poolItems[0]);
+  enemy->SetActive(true);
+  enemy->transform().SetPosition({3, 0, 0});
+  SceneObject* egg = SceneObject::Create("EggShell");  // hung back under the enemy
+  Transform* carriedT = enemy->transform().Find("Carried");  // the copy's own child, let go of
+  ASSERT_NE(carriedT, nullptr);
+  SceneObject* carried = &carriedT->sceneObject();
+  carried->transform().SetLocalPosition({0, 1, 0});
+
+  AI_Methods::EnemyDeactivate(enemy, 0, egg, carried);
+  EXPECT_EQ(egg->Parent(), enemy);
+  EXPECT_EQ(egg->transform().LocalPosition(), Vector3{});
+  EXPECT_EQ(carried->Parent(), nullptr);
+  EXPECT_EQ(carried->transform().Position(), Vector3(3, 1, 0));
+  EXPECT_FALSE(enemy->ActiveSelf());
+  EXPECT_TRUE(pooler->poolItems[0].activeObjects.empty());
+  EXPECT_TRUE(warnings.empty());
+
+  SceneObject* stray = SceneObject::Create("Stray");
+  stray->AddComponent<PoolId>();
+  Ref<SceneObject> strayRef = stray;
+  AI_Methods::RemoveFromPool(stray, -1);
+  EXPECT_FALSE(stray->ActiveSelf());
+  world.Frame(0.01f);
+  EXPECT_FALSE(strayRef);
+  EXPECT_EQ(warnings, std::vector<std::string>{"ITEM NOT REGISTERED IN POOLER IS BEING DESTROYED"});
+  Debug::SetCapture({});
 }
 
 }  // namespace
