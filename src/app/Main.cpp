@@ -1,19 +1,47 @@
 // peck: runs the game headless on a simulated clock.
 #include <CLI/CLI.hpp>
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <cstdio>
 
 #include "app/Runner.h"
+
+namespace {
+
+std::string Bound(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%g", value);
+  return text;
+}
+
+// Digits only: a sign, a fraction or an out-of-range value is refused rather than wrapped round.
+bool ParseSeed(const std::string& text, std::uint64_t& out) {
+  if (text.empty() || text.size() > 20) return false;
+  std::uint64_t value = 0;
+  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+  if (ec != std::errc{} || end != text.data() + text.size() || text[0] == '+') return false;
+  out = value;
+  return true;
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   peck::RunOptions options;
   options.content = PECK_CONTENT_DIR;
   CLI::App app{"Peck, headless: runs the game (or one scene file) for a number of simulated seconds.", "peck"};
-  app.add_option("--fps", options.fps, "frames per simulated second; each frame is exactly 1/fps seconds")
+  app.add_option("--fps", options.fps,
+                 "frames per simulated second, 1 to " + Bound(peck::kMaxFps) + "; each frame is exactly 1/fps seconds")
       ->capture_default_str();
-  app.add_option("--seconds", options.seconds, "simulated length of the run in seconds")->capture_default_str();
-  app.add_option("--seed", options.seed, "seed of the world's random numbers")->capture_default_str();
+  app.add_option("--seconds", options.seconds,
+                 "simulated length of the run in seconds, 0 to " + Bound(peck::kMaxSeconds) + " (one simulated day)")
+      ->capture_default_str();
+  std::string seed = "1";
+  app.add_option("--seed", seed, "seed of the world's random numbers, a whole number from 0 to 2^64-1")
+      ->capture_default_str();
   app.add_flag("--log", options.log, "print every message as \"<frame> <log|warning|error> <message>\"");
   app.add_option("--scene", options.scene, "run this scene file instead of the scene list from build index 0");
   app.add_option("--prefs", options.prefs, "the preference-store file (default: the user's data folder)");
@@ -22,6 +50,7 @@ int main(int argc, char** argv) {
   // Input drivers of the device layer.
   app.add_option("--head-trace", options.headTrace,
                  "play head motion, thumbstick, back key and worn flag from a CSV trace, one row per frame");
+  app.add_flag("--bot", options.bot, "the bot player plays through the head and the controller");
 
   try {
     app.parse(argc, argv);
@@ -32,12 +61,22 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "peck: %s (see --help)\n", e.what());
     return 2;
   }
-  if (!(options.fps > 0) || !std::isfinite(options.fps)) {
-    std::fprintf(stderr, "peck: --fps must be a number of frames per second above 0, not %g\n", options.fps);
+  if (!(options.fps >= 1 && options.fps <= peck::kMaxFps)) {
+    std::fprintf(stderr, "peck: --fps must be a number of frames per second from 1 to %g, not %g\n", peck::kMaxFps,
+                 options.fps);
     return 2;
   }
-  if (!(options.seconds >= 0) || !std::isfinite(options.seconds)) {
-    std::fprintf(stderr, "peck: --seconds must be a number of seconds, 0 or more, not %g\n", options.seconds);
+  if (!(options.seconds >= 0 && options.seconds <= peck::kMaxSeconds)) {
+    std::fprintf(stderr, "peck: --seconds must be a number of seconds from 0 to %g, not %g\n", peck::kMaxSeconds,
+                 options.seconds);
+    return 2;
+  }
+  if (!ParseSeed(seed, options.seed)) {
+    std::fprintf(stderr, "peck: --seed must be a whole number from 0 to 18446744073709551615, not %s\n", seed.c_str());
+    return 2;
+  }
+  if (options.bot && !options.headTrace.empty()) {
+    std::fputs("peck: --bot and --head-trace both drive the head; give one of them\n", stderr);
     return 2;
   }
   return peck::Run(options);

@@ -7,6 +7,8 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Assets.h"
+#include "platform/devices/BotDriver.h"
+#include "platform/devices/Devices.h"
 #include "platform/devices/HeadTrace.h"
 #include "platform/scene/Preferences.h"
 #include "platform/scene/ProjectSettingsFile.h"
@@ -45,6 +47,7 @@ int Run(const RunOptions& options) {
   SceneManager& scenes = world.Service<SceneManager>();
   if (!scenes.LoadSceneList(error)) return Fail(error);
 
+  if (options.bot) world.Service<Devices>().UseDriver<BotDriver>(options.seed);
   if (!options.headTrace.empty() && !InstallHeadTrace(world, options.headTrace, 1.0f / options.fps, error))
     return Fail(error);
 

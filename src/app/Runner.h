@@ -6,6 +6,10 @@
 
 namespace peck {
 
+/// Bounds of the run's length and frame rate: a day of simulated time at up to 1000 frames a second.
+inline constexpr double kMaxSeconds = 86400;
+inline constexpr float kMaxFps = 1000;
+
 /// Everything the command line sets.
 struct RunOptions {
   float fps = 72;          // frames per simulated second; each frame lasts exactly 1/fps unscaled seconds
@@ -17,6 +21,7 @@ struct RunOptions {
   std::string content;     // the content folder
 
   std::string headTrace;    // a head-motion trace to drive the devices with ("" = the head holds still)
+  bool bot = false;         // the bot player drives the devices
 };
 
 /// Runs the game as the options say. Returns the process exit code: 0 on success, 1 on bad data (the reason

@@ -1,5 +1,6 @@
 #include "match/EggShards.h"
 
+#include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"

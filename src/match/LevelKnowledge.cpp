@@ -9,25 +9,25 @@
 #include "platform/World.h"
 #include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
+#include "ui/PlayerUI.h"
+#include "ui/UI_FillBar.h"
+#include "ui/UI_MeshNumbers.h"
 
 namespace peck {
 
 namespace {
 
-constexpr NeighbourLink kUI{"PlayerUI"};
 constexpr NeighbourLink kSensor{"AI_Target"};
 
-// A display piece of the player's HUD (timer, points counter, score bar), or nullptr.
-Component* HudPiece(const Ref<PlayerManager>& pm, std::string_view field) {
+// The player's head-locked display, or nullptr.
+PlayerUI* Hud(const Ref<PlayerManager>& pm) {
   const PlayerManager* hub = pm.Get();
-  Component* ui = hub ? kUI.On(hub->ui.Get()) : nullptr;
-  return dynamic_cast<Component*>(NeighbourLink::ReferenceOf(ui, field));
+  return hub ? hub->ui.Get() : nullptr;
 }
 
 // Shows a value on one of the HUD's number counters, with its bump.
-void ShowNumber(Component* counter, float value) {
-  (void)counter;
-  (void)value;
+void ShowNumber(UI_MeshNumbers* counter, float value) {
+  if (counter) counter->SetValue(value, false);
 }
 
 // How many objects list `list` of a zone's sensor holds; 0 without a sensor.
@@ -71,24 +71,28 @@ void LevelKnowledge::Players::UpdateTime(int clock) {
   time = clock < maxTime ? maxTime - clock : 0;
   floatTime = static_cast<float>(time);
   decimalTime = timeStep != 0 ? static_cast<float>(time) / static_cast<float>(timeStep) : 0;
-  ShowNumber(HudPiece(playerManager, "timer"), decimalTime);
+  PlayerUI* hud = Hud(playerManager);
+  ShowNumber(hud ? hud->timer.Get() : nullptr, decimalTime);
   if (time != 0) return;
   active = false;
   if (PlayerManager* hub = playerManager.Get()) {
     hub->ModeUpdate(PlayerManager::GameModes::Locked);
-    NeighbourLink::CallOn(kUI.On(hub->ui.Get()), "StopInGame", HookArgument::Bool(true));
+    if (PlayerUI* display = hub->ui.Get()) display->StopInGame(true);
   }
 }
 
 void LevelKnowledge::Players::AddScore(int points) {
   score += points;
-  ShowNumber(HudPiece(playerManager, "points"), static_cast<float>(score));
-  NeighbourLink::CallOn(HudPiece(playerManager, "bar"), "SetValue", HookArgument::Float(static_cast<float>(score)));
+  PlayerUI* hud = Hud(playerManager);
+  if (!hud) return;
+  ShowNumber(hud->points.Get(), static_cast<float>(score));
+  if (UI_FillBar* bar = hud->bar.Get()) bar->SetValue(static_cast<float>(score));
 }
 
 void LevelKnowledge::Players::AddTime(int points) {
   maxTime += points * timePerPoint;
-  NeighbourLink::CallOn(HudPiece(playerManager, "timer"), "Bump");
+  PlayerUI* hud = Hud(playerManager);
+  if (UI_MeshNumbers* timer = hud ? hud->timer.Get() : nullptr) timer->Bump();
 }
 
 void LevelKnowledge::Players::UpdateThrowPositionDistance() {

@@ -19,12 +19,14 @@
 #include "player/NeighbourLink.h"
 #include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
+#include "ui/PlayerUI.h"
+#include "ui/UI_FillBar.h"
+#include "ui/UI_MeshNumbers.h"
 
 namespace peck {
 
 namespace {
 
-constexpr NeighbourLink kUI{"PlayerUI"};
 constexpr NeighbourLink kSceneSetup{"SceneSetup"};
 constexpr NeighbourLink kSuperExit{"UI_SuperExitMatch"};
 
@@ -35,11 +37,7 @@ constexpr double kTickTolerance = 1e-4;
 // no score reaches it.
 constexpr float kUnreachableScore = 2147483648.0f;
 
-Component* Hud(const PlayerManager* hub) { return hub ? kUI.On(hub->ui.Get()) : nullptr; }
-
-Component* HudPiece(const PlayerManager* hub, std::string_view field) {
-  return dynamic_cast<Component*>(NeighbourLink::ReferenceOf(Hud(hub), field));
-}
+PlayerUI* Hud(const PlayerManager* hub) { return hub ? hub->ui.Get() : nullptr; }
 
 void SetMode(PlayerManager* hub, PlayerManager::GameModes mode) {
   if (hub) hub->ModeUpdate(mode);
@@ -52,10 +50,13 @@ void PlayMusic(int clipIndex, float speed) {
 }
 
 // Sets the record colours of the HUD points counter: entry 1 the target, entry 2 the best score.
+// Entry 1 of the points counter's colour steps marks the target, entry 2 the best score.
 void SetPointThresholds(const PlayerManager* hub, float target, float best) {
-  (void)hub;
-  (void)target;
-  (void)best;
+  PlayerUI* hud = Hud(hub);
+  UI_MeshNumbers* points = hud ? hud->points.Get() : nullptr;
+  if (!points) return;
+  if (points->tresholds.size() > 1) points->tresholds[1].tresh = target;
+  if (points->tresholds.size() > 2) points->tresholds[2].tresh = best;
 }
 
 }  // namespace
@@ -99,8 +100,8 @@ void MatchManager::StartArcade() {
     for (LevelKnowledge::Players& record : registry->players) {
       PlayerManager* hub = record.playerManager.Get();
       SetMode(hub, PlayerManager::GameModes::Action);
-      if (float* maxIn = NeighbourLink::FieldOf<float>(HudPiece(hub, "bar"), "maxIn"))
-        *maxIn = static_cast<float>(matchTarget);
+      PlayerUI* hud = Hud(hub);
+      if (UI_FillBar* bar = hud ? hud->bar.Get() : nullptr) bar->maxIn = static_cast<float>(matchTarget);
       SetPointThresholds(hub, static_cast<float>(matchTarget),
                          highscore >= matchTarget ? static_cast<float>(highscore) : kUnreachableScore);
     }
@@ -157,11 +158,12 @@ void MatchManager::EndMatch() {
   if (SoundManager* sound = player ? player->sound.Get() : nullptr) sound->Play(3, 0);
   PlayMusic(stopMusicId, 1);
   Debug::Log("M A T C H = ended");
-  if (Component* points = HudPiece(player, "points")) {
+  PlayerUI* hud = Hud(player);
+  if (UI_MeshNumbers* points = hud ? hud->points.Get() : nullptr) {
     Transform& t = points->transform();
     t.SetLocalScale(t.LocalScale() * 1.5f);
   }
-  NeighbourLink::CallOn(Hud(player), "ScaleRadar", HookArgument::Bool(false));
+  if (hud) hud->ScaleRadar(false);
 
   MatchUI* screen = matchUi.Get();
   if (LevelKnowledge* registry = know.Get()) {
@@ -176,11 +178,11 @@ void MatchManager::EndMatch() {
         }
       }
       if (record.score > highscore) {
-        Component* hud = Hud(record.playerManager.Get());
-        NeighbourLink::CallOn(hud, "Record");
+        PlayerUI* recordHud = Hud(record.playerManager.Get());
+        if (recordHud) recordHud->Record();
         Debug::Log("NEW RECORD");
         if (record.score >= matchTarget && highscore < matchTarget) {
-          NeighbourLink::CallOn(hud, "LevelUnlocked");
+          if (recordHud) recordHud->LevelUnlocked();
           Debug::Log("LEVEL UNLOCKED");
         }
         SaveManager::saveInt(saveRegister, record.score);
@@ -215,7 +217,7 @@ void MatchManager::DisableAllArrows() {
 Task MatchManager::StartFinal() {
   if (!isFinal || matchRunning) co_return;
   PlayerManager* hub = PlayerManager::Instance();
-  NeighbourLink::CallOn(Hud(hub), "FlashOnly");
+  if (PlayerUI* hud = Hud(hub)) hud->FlashOnly();
   co_await fin;
   SetMode(PlayerManager::Instance(), PlayerManager::GameModes::Action);
   Debug::Log("M A T C H = started");

@@ -7,22 +7,16 @@
 #include "platform/Transform.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/rendering/ParticleEffect.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
+#include "ui/PlayerUI.h"
 
 namespace peck {
 
 namespace {
 
-constexpr NeighbourLink kUI{"PlayerUI"};
-
-Component* Hud() {
+PlayerUI* Hud() {
   const PlayerManager* hub = PlayerManager::Instance();
-  return hub ? kUI.On(hub->ui.Get()) : nullptr;
-}
-
-SceneObject* HudObject(std::string_view field) {
-  return dynamic_cast<SceneObject*>(NeighbourLink::ReferenceOf(Hud(), field));
+  return hub ? hub->ui.Get() : nullptr;
 }
 
 void SetCollider(const Ref<BoxCollider>& collider, bool on) {
@@ -41,7 +35,7 @@ void MatchUI::UpdateUI(UIStates state) {
       OpenUI();
       break;
     case UIStates::Start:
-      NeighbourLink::CallOn(Hud(), "StartInGame");
+      if (PlayerUI* hud = Hud()) hud->StartInGame();
       CloseUI();
       break;
     case UIStates::Stop:
@@ -66,7 +60,8 @@ void MatchUI::Pop(SceneObject* button, bool in, bool activation) {
 }
 
 void MatchUI::OpenUI() {
-  if (SceneObject* anchor = HudObject("uiRotator")) {
+  PlayerUI* hud = Hud();
+  if (SceneObject* anchor = hud ? hud->uiRotator.Get() : nullptr) {
     transform().SetParent(&anchor->transform());
     transform().SetLocalPosition({});
   }
@@ -107,7 +102,8 @@ void MatchUI::EndUI() { StartRoutine(EndRoutine()); }
 
 Task MatchUI::EndRoutine() {
   co_await end;
-  const SceneObject* cam = HudObject("cam");
+  PlayerUI* hud = Hud();
+  const SceneObject* cam = hud ? hud->cam.Get() : nullptr;
   const float yaw = cam ? cam->transform().EulerAngles().y : 0;
   transform().SetRotation(Quaternion::Euler(0, yaw + 180, 0));
   if (PlayerManager* hub = PlayerManager::Instance()) hub->ModeUpdate(PlayerManager::GameModes::Selection);

@@ -3,17 +3,12 @@
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMode.h"
 #include "player/PlayerMovement.h"
+#include "ui/PlayerUI.h"
 
 namespace peck {
-
-namespace {
-// The display is reached by its registered name.
-constexpr NeighbourLink kUI{"PlayerUI"};
-}
 
 void OrientationManager::OnFrame() {
   const SceneObject* head = cam.Get();
@@ -33,7 +28,7 @@ void OrientationManager::OnFrame() {
   hammerFloor = pitch < hammerAngle;
   lookingFloorGrounded = hammerFloor && !(move && move->isAir);
   if (mode && mode->state == PlayerMode::PlayerState::Hammer) {
-    kUI.Call(hub->ui.Get(), "SetKickShake", HookArgument::Bool(lookingFloorGrounded));
+    if (PlayerUI* ui = hub->ui.Get()) ui->SetKickShake(lookingFloorGrounded);
     mode->hammerReady = lookingFloorGrounded;
   }
 }

@@ -14,12 +14,12 @@
 #include "player/PlayerMode.h"
 #include "player/PlayerMovement.h"
 #include "player/RayCaster.h"
+#include "ui/PlayerUI.h"
 
 namespace peck {
 
 namespace {
-// The display and the scene set-up are reached by their registered names.
-constexpr NeighbourLink kUI{"PlayerUI"};
+// The scene set-up and the screen fader are reached by their registered names.
 constexpr NeighbourLink kSceneSetup{"SceneSetup"};
 }  // namespace
 
@@ -78,9 +78,7 @@ void PlayerManager::ModeUpdate(GameModes state) {
 
 void PlayerManager::CallDeath() {
   if (bool* set = NeighbourLink::FieldOf<bool>(kSceneSetup.Instance(), "set")) *set = true;
-  Component* display = kUI.On(ui.Get());
-  if (auto* fade = dynamic_cast<Component*>(NeighbourLink::ReferenceOf(display, "fade")))
-    NeighbourLink::CallOn(fade, "FadeIn");
+  if (PlayerUI* display = ui.Get()) NeighbourLink::CallOn(display->fade.Get(), "FadeIn");
 }
 
 void PlayerManager::ForcePosition(Vector3 pos, Quaternion rot) {

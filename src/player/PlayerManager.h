@@ -12,13 +12,14 @@ class PlayerAnimations;
 class PlayerMode;
 class PlayerMovement;
 class RayCaster;
+class PlayerUI;
 class SoundManager;
 
 /// One instance for the whole run, on the player's root object (tag "player"). Every other subsystem
 /// reaches the player through Instance(). ModeUpdate switches the whole player between menu selection,
 /// action in a level and locked, configuring the aim ray, the action state and the locomotion.
-/// The display, the music and the pitch effects are neighbours reached by their registered names on the
-/// objects these references name (see NeighbourLink); the other references are typed.
+/// The music and the pitch effects are neighbours reached by their registered names on the objects these
+/// references name (see NeighbourLink); the other references are typed.
 class PlayerManager : public Component {
  public:
   /// Game modes.
@@ -34,7 +35,7 @@ class PlayerManager : public Component {
   Ref<PlayerMovement> move;       ///< locomotion
   Ref<RayCaster> ray;             ///< aim ray
   Ref<PlayerAnimations> anim;     ///< body animations
-  Ref<SceneObject> ui;            ///< carries the head-locked display (PlayerUI)
+  Ref<PlayerUI> ui;               ///< the head-locked display
   Ref<SceneObject> music;         ///< carries the music player (PlayerMusic)
   Ref<SoundManager> sound;        ///< the player's numbered sounds
   Ref<SceneObject> pitch;         ///< carries the audio pitch effects (PitchBend)

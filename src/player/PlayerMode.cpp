@@ -16,12 +16,13 @@
 #include "player/PlayerMovement.h"
 #include "player/RayCaster.h"
 #include "player/RayHit.h"
+#include "ui/PlayerUI.h"
+#include "ui/UI_Scaler.h"
 
 namespace peck {
 
 namespace {
-// The display and the pitch effects are reached by their registered names.
-constexpr NeighbourLink kUI{"PlayerUI"};
+// The pitch effects are reached by their registered name.
 constexpr NeighbourLink kPitch{"PitchBend"};
 
 constexpr int kTurboSound = 7;
@@ -94,12 +95,13 @@ void PlayerMode::Hit(RayHit& collray, bool force, int damage, bool pick, bool at
 
 // ---- States ----
 
-void PlayerMode::SetPowerUpLogo(const char* logoField, bool active) {
+PlayerUI* PlayerMode::Display() const {
   PlayerManager* hub = playerManager.Get();
-  Component* ui = hub ? kUI.On(Get(hub->ui)) : nullptr;
-  // Showing a power-up logo is the logo's own SetState.
-  if (auto* logo = dynamic_cast<Component*>(NeighbourLink::ReferenceOf(ui, logoField)))
-    NeighbourLink::CallOn(logo, "SetState", HookArgument::Bool(active));
+  return hub ? hub->ui.Get() : nullptr;
+}
+
+void PlayerMode::SetPowerUpLogo(bool kickLogo, bool active) {
+  if (PlayerUI* ui = Display()) ui->SetPowerUp(kickLogo ? ui->kickLogo.Get() : ui->punchLogo.Get(), active);
 }
 
 PlayerMovement* PlayerMode::Movement() const {
@@ -117,27 +119,25 @@ void PlayerMode::UpdateState(PlayerState s, bool force) {
   StopAllRoutines();
   Time::SetTimeScale(1);
   slowmo = false;
-  PlayerManager* hub = playerManager.Get();
-  SceneObject* ui = hub ? Get(hub->ui) : nullptr;
   if (kick) {
-    SetPowerUpLogo("kickLogo", false);
+    SetPowerUpLogo(true, false);
     kick = false;
   }
   if (punch) {
     if (PlayerMovement* move = Movement()) move->turboActive = false;
-    SetPowerUpLogo("punchLogo", false);
+    SetPowerUpLogo(false, false);
     punch = false;
     if (turboOn) {
-      kUI.Call(ui, "StopAnimeSpeed");
+      if (PlayerUI* ui = Display()) ui->StopAnimeSpeed();
       turboOn = false;
     }
   }
   if (s == PlayerState::Turbo) {
     punch = true;
-    SetPowerUpLogo("punchLogo", true);
+    SetPowerUpLogo(false, true);
   } else if (s == PlayerState::Hammer) {
     kick = true;
-    SetPowerUpLogo("kickLogo", true);
+    SetPowerUpLogo(true, true);
   }
   state = s;
 }
@@ -153,7 +153,7 @@ Task PlayerMode::TurboLoop() {
     move->CallTurbo();
     move->isInvincible = true;
   }
-  if (PlayerManager* hub = playerManager.Get()) kUI.Call(Get(hub->ui), "StartAnimeSpeed");
+  if (PlayerUI* ui = Display()) ui->StartAnimeSpeed();
   float t = 0;
   while (true) {
     PlayerMovement* move = Movement();
@@ -169,7 +169,7 @@ Task PlayerMode::TurboLoop() {
     co_await NextFrame{};
     t += Time::DeltaTime();
   }
-  if (PlayerManager* hub = playerManager.Get()) kUI.Call(Get(hub->ui), "StopAnimeSpeed");
+  if (PlayerUI* ui = Display()) ui->StopAnimeSpeed();
   if (PlayerMovement* move = Movement()) move->isInvincible = false;
   turboOn = false;
   UpdateState(PlayerState::Walk, false);

@@ -15,6 +15,7 @@ class Collider;
 class OrientationManager;
 class PlayerManager;
 class PlayerMovement;
+class PlayerUI;
 class RayCaster;
 class RayHit;
 
@@ -67,7 +68,9 @@ class PlayerMode : public Component {
   Task SlowMo();
   PlayerMovement* Movement() const;
   void PlaySound(int index) const;
-  void SetPowerUpLogo(const char* logoField, bool active);
+  PlayerUI* Display() const;
+  // Pops the kick (hammer) or the punch (turbo) logo in or out.
+  void SetPowerUpLogo(bool kickLogo, bool active);
 
   std::vector<Collider*> hammerHits_;
   std::vector<Ref<SceneObject>> turboTargets_;

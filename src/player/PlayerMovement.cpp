@@ -15,12 +15,13 @@
 #include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMode.h"
+#include "ui/PlayerUI.h"
+#include "ui/UI_FlashScreen.h"
 
 namespace peck {
 
 namespace {
-// The display and moving platforms are reached by their registered names.
-constexpr NeighbourLink kUI{"PlayerUI"};
+// Moving platforms are reached by their registered name.
 constexpr NeighbourLink kMovingPlatform{"MovingPlatform"};
 
 constexpr int kDeflectionSound = 6;
@@ -255,9 +256,8 @@ void PlayerMovement::CallJump(Vector3 jumpstrenght, bool isdeflection) {
   }
   PlaySound(kDeflectionSound, 0);
   PlayerManager* hub = playerManager.Get();
-  Component* display = hub ? kUI.On(hub->ui.Get()) : nullptr;
-  if (auto* flash = dynamic_cast<Component*>(NeighbourLink::ReferenceOf(display, "flash")))
-    NeighbourLink::CallOn(flash, "CallFlash");
+  if (PlayerUI* display = hub ? hub->ui.Get() : nullptr)
+    if (UI_FlashScreen* flash = display->flash.Get()) flash->CallFlash();
   if (PlayerAnimations* anim = hub ? hub->anim.Get() : nullptr) anim->CallHit();
 }
 

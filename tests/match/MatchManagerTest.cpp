@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "audio/SoundManager.h"
+#include "common/GenericScripts.h"
 #include "flow/SaveManager.h"
 #include "match/LevelKnowledge.h"
 #include "match/MatchUI.h"
@@ -20,10 +21,14 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/rendering/LineRenderer.h"
 #include "platform/rendering/ParticleEffect.h"
 #include "platform/scene/Preferences.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerStandIns.h"
+#include "ui/PlayerUI.h"
+#include "ui/UI_FillBar.h"
+#include "ui/UI_MeshNumbers.h"
 
 namespace peck {
 namespace {
@@ -55,8 +60,8 @@ bool Playing(const SoundManager* set, int index) {
   return out && out->IsPlaying();
 }
 
-// The player's hub with its sounds and a stand-in HUD (timer, points counter, score bar, turning anchor,
-// camera), a spawn point, and a level with its match manager, level knowledge and match screen (off until the
+// The player's hub with its sounds and its HUD (timer, points counter with three colour steps, score bar,
+// time-up, record and unlock signs, turning anchor, camera) on the shared scaling component, a spawn point, and a level with its match manager, level knowledge and match screen (off until the
 // level is revealed). Preferences live in a temporary file. `logs` keeps every message with its frame.
 struct MatchFixture : ::testing::Test {
   World world;
@@ -64,9 +69,9 @@ struct MatchFixture : ::testing::Test {
   fs::path folder;
   SceneObject* player = nullptr;
   PlayerManager* hub = nullptr;
-  StandInUI* ui = nullptr;
-  StandInCounter* timer = nullptr;
-  StandInBar* bar = nullptr;
+  PlayerUI* ui = nullptr;
+  UI_MeshNumbers* timer = nullptr;
+  UI_FillBar* bar = nullptr;
   SceneObject* cam = nullptr;
   SceneObject* spawn = nullptr;
   MatchManager* match = nullptr;
@@ -97,17 +102,27 @@ struct MatchFixture : ::testing::Test {
     player->SetTag("player");
     hub = player->AddComponent<PlayerManager>();
     hub->sound = AddSoundSet(player, &clip, 4);
+    SceneObject::Create("Scripts")->AddComponent<GenericScripts>();
     SceneObject* hud = SceneObject::Create("HUD", player);
-    ui = hud->AddComponent<StandInUI>();
-    timer = SceneObject::Create("Timer", hud)->AddComponent<StandInCounter>();
+    ui = hud->AddComponent<PlayerUI>();
+    ui->counterCurve = ValueCurve::Linear(0, 0, 0.1f, 1);
+    timer = SceneObject::Create("Timer", hud)->AddComponent<UI_MeshNumbers>();
+    timer->bumpCurve = ValueCurve::Linear(0, 0.5f, 0.1f, 1);  // a bump starts at half size
     ui->timer = timer;
-    ui->points = SceneObject::Create("Points", hud)->AddComponent<StandInCounter>();
-    bar = SceneObject::Create("Bar", hud)->AddComponent<StandInBar>();
+    ui->points = SceneObject::Create("Points", hud)->AddComponent<UI_MeshNumbers>();
+    ui->points->tresholds.resize(3);
+    bar = SceneObject::Create("Bar", hud)->AddComponent<UI_FillBar>();
+    bar->barBg = SceneObject::Create("Background", &bar->sceneObject())->AddComponent<LineRenderer>();
+    bar->barBg->SetPositions({{0, 0, 0}, {1, 0, 0}});
     ui->bar = bar;
+    ui->stop = SceneObject::Create("Stop", hud);
+    ui->record = SceneObject::Create("Record", hud);
+    ui->level = SceneObject::Create("Level", hud);
+    ui->inGame = SceneObject::Create("InGame", hud);
     ui->uiRotator = SceneObject::Create("Rotator", hud);
     cam = SceneObject::Create("Camera", player);
     ui->cam = cam;
-    hub->ui = hud;
+    hub->ui = ui;
 
     SceneObject* setup = SceneObject::Create("SceneSetup");
     spawn = SceneObject::Create("Spawn");
@@ -131,6 +146,7 @@ struct MatchFixture : ::testing::Test {
     match->matchTarget = 20;
     tune(*match);
     world.EndConstruction();
+    bar->Reset();  // the hidden bar takes its length when it pops in; no count-in runs here
     world.Frame(kDt);  // first frames: the player is locked and registered
   }
   void Build() {
@@ -169,6 +185,8 @@ TEST_F(MatchFixture, ClockTicksInRealTimeAndEndsOneTickAfterTheTimeRunsOut) {
   EXPECT_EQ(FrameOf("M A T C H = started"), start);
   EXPECT_EQ(hub->gameMode, Modes::Action);
   EXPECT_FLOAT_EQ(bar->maxIn, 20);
+  EXPECT_FLOAT_EQ(ui->points->tresholds[1].tresh, 20) << "the target's colour step";
+  EXPECT_FLOAT_EQ(ui->points->tresholds[2].tresh, 2147483648.0f) << "no best score yet: a step no score reaches";
 
   // A freeze (time scale 0) does not stop the clock.
   RunToClock(100);
@@ -180,13 +198,14 @@ TEST_F(MatchFixture, ClockTicksInRealTimeAndEndsOneTickAfterTheTimeRunsOut) {
   EXPECT_EQ(Record().time, 1);
   EXPECT_FLOAT_EQ(Record().decimalTime, 0.1f);
   EXPECT_TRUE(Record().active);
-  EXPECT_EQ(ui->calls, "");
+  EXPECT_EQ(timer->displayValue, 0.1f);
+  EXPECT_FALSE(ui->stop->ActiveSelf());
 
   RunToClock(300);
   EXPECT_EQ(Record().time, 0);
   EXPECT_FALSE(Record().active);
   EXPECT_EQ(hub->gameMode, Modes::Locked);
-  EXPECT_EQ(ui->calls, "T");
+  EXPECT_TRUE(ui->stop->ActiveSelf()) << "the time-up sign pops in";
   EXPECT_EQ(FrameOf("M A T C H = ended"), -1);
 
   RunToClock(301);
@@ -211,12 +230,13 @@ TEST_F(MatchFixture, TimeBonusMovesTheEndAndPointsCountOnlyWhileTheMatchRuns) {
   EXPECT_EQ(Count("M A T C H = started"), 1);
   match->AddScore(player, 2);
   EXPECT_EQ(Record().score, 2);
-  EXPECT_FLOAT_EQ(bar->value, 2);
+  EXPECT_FLOAT_EQ(ui->points->displayValue, 2);
+  EXPECT_FLOAT_EQ(bar->location[1].x, 0.1f) << "2 of 20 on a bar 1 long";
 
   RunToClock(250);
   match->AddTime(player, 1);
   EXPECT_EQ(Record().maxTime, 600);
-  EXPECT_EQ(timer->bumps, 1);
+  EXPECT_EQ(timer->transform().LocalScale().x, 0.5f) << "the time bonus bumps the timer";
   RunToClock(251);
   EXPECT_NEAR(Record().decimalTime, 34.9f, 1e-4f);
   RunToClock(601);
@@ -266,8 +286,8 @@ TEST_P(EndFixture, EndComparesScoreWithTargetAndBestScore) {
   EXPECT_EQ(Playing(screenSound, 3), !c.win);
   EXPECT_EQ(Count("NEW RECORD"), c.record ? 1 : 0);
   EXPECT_EQ(Count("LEVEL UNLOCKED"), c.unlock ? 1 : 0);
-  EXPECT_EQ(ui->calls.find('R') != std::string::npos, c.record);
-  EXPECT_EQ(ui->calls.find('L') != std::string::npos, c.unlock);
+  EXPECT_EQ(ui->record->ActiveSelf(), c.record);
+  EXPECT_EQ(ui->level->ActiveSelf(), c.unlock);
   EXPECT_EQ(SaveManager::loadInt("Level01", 0), c.storedAfter);
   EXPECT_EQ(SaveManager::loadInt("Level01new", -1), c.record ? 1 : -1);
   EXPECT_EQ(match->highscore, c.storedBest) << "kept as read on creation";
@@ -319,7 +339,7 @@ TEST_F(MatchFixture, FinalLevelStartsByItselfWithoutAClock) {
   });
   match->CallLoaded();
   EXPECT_FALSE(screen->sceneObject().ActiveSelf());
-  EXPECT_EQ(ui->calls, "F");
+  EXPECT_TRUE(ui->inGame->ActiveSelf()) << "the in-match display shows without a count-in";
   EXPECT_EQ(hub->gameMode, Modes::Selection);
   RunSeconds(0.9);
   EXPECT_FALSE(match->matchRunning);

@@ -21,6 +21,9 @@
 #include "player/PlayerStandIns.h"
 #include "player/RayCaster.h"
 #include "player/RayHit.h"
+#include "ui/DisableOnStop.h"
+#include "ui/PlayerUI.h"
+#include "ui/UI_Scaler.h"
 
 namespace peck {
 namespace {
@@ -47,9 +50,11 @@ struct PlayerFixture : ::testing::Test {
   Animator* bodyAnimator = nullptr;
   OrientationManager* orient = nullptr;
   SoundManager* sound = nullptr;
-  StandInUI* ui = nullptr;
-  StandInLogo* punchLogo = nullptr;
-  StandInLogo* kickLogo = nullptr;
+  PlayerUI* ui = nullptr;
+  UI_Scaler* punchLogo = nullptr;
+  UI_Scaler* kickLogo = nullptr;
+  SceneObject* speedLines = nullptr;
+  DisableOnStop* speedLinesStop = nullptr;
   StandInPitch* pitch = nullptr;
   std::vector<std::string> hits;
   std::vector<std::string> logs;
@@ -97,17 +102,23 @@ struct PlayerFixture : ::testing::Test {
       e.clips = {&clip};
     }
     SceneObject* hud = SceneObject::Create("HUD", root);
-    ui = hud->AddComponent<StandInUI>();
-    punchLogo = SceneObject::Create("Punch", hud)->AddComponent<StandInLogo>();
-    kickLogo = SceneObject::Create("Kick", hud)->AddComponent<StandInLogo>();
+    ui = hud->AddComponent<PlayerUI>();
+    punchLogo = SceneObject::Create("Punch", hud)->AddComponent<UI_Scaler>();
+    kickLogo = SceneObject::Create("Kick", hud)->AddComponent<UI_Scaler>();
     ui->punchLogo = punchLogo;
     ui->kickLogo = kickLogo;
+    speedLines = SceneObject::Create("SpeedLines", hud);
+    speedLinesStop = speedLines->AddComponent<DisableOnStop>();
+    speedLinesStop->SetEnabled(false);
+    speedLines->SetActive(false);
+    ui->animeSpeed = speedLines;
+    ui->animeSpeedStop = speedLinesStop;
     pitch = hud->AddComponent<StandInPitch>();
     hub->mode = modes;
     hub->ray = caster;
     hub->move = move;
     hub->anim = anim;
-    hub->ui = hud;
+    hub->ui = ui;
     hub->sound = sound;
     hub->pitch = hud;
     modes->rayCaster = caster;
@@ -290,14 +301,14 @@ TEST_F(PlayerFixture, TurboRunHitsTheAreaEachFrameThenReturnsToWalk) {
   hub->ModeUpdate(Modes::Action);
   modes->UpdateState(State::Turbo, true);
   EXPECT_TRUE(modes->punch);
-  EXPECT_EQ(punchLogo->states, "1");
+  EXPECT_TRUE(punchLogo->active);
   move->turboTime = 3 * kDt;
   Peck();
   EXPECT_EQ(hits, (std::vector<std::string>{"near", "far"}));  // first area hits in the peck's frame
   EXPECT_TRUE(modes->turboOn && move->turboActive && move->isInvincible);
   EXPECT_FLOAT_EQ(move->forwardForce.z, move->turboDistance / move->turboTime) << "the locomotion's dash runs";
   EXPECT_EQ(Played(), "7,");
-  EXPECT_EQ(ui->calls, "S");
+  EXPECT_TRUE(speedLines->ActiveSelf() && !speedLinesStop->Enabled()) << "the speed lines show";
   Peck();  // a peck during the run does nothing
   EXPECT_EQ(Played(), "");
   EXPECT_EQ(hits.size(), 2u);
@@ -309,8 +320,8 @@ TEST_F(PlayerFixture, TurboRunHitsTheAreaEachFrameThenReturnsToWalk) {
   EXPECT_EQ(hits.size(), 6u);  // t reached turboTime: the run ended
   EXPECT_EQ(modes->state, State::Walk);
   EXPECT_FALSE(modes->turboOn || modes->punch || move->isInvincible || move->turboActive);
-  EXPECT_EQ(punchLogo->states, "10");
-  EXPECT_EQ(ui->calls, "Ss");
+  EXPECT_FALSE(punchLogo->active);
+  EXPECT_TRUE(speedLinesStop->Enabled()) << "the speed lines are closing";
 }
 
 TEST_F(PlayerFixture, TurboRecordIsAnAttackWithPowerDamageAndNoPick) {
@@ -334,7 +345,7 @@ TEST_F(PlayerFixture, HammerBlowStrikesByDecayedStrengthThenReturnsToWalk) {
   modes->hammerWave = wave;
   hub->ModeUpdate(Modes::Action);
   modes->UpdateState(State::Hammer, true);
-  EXPECT_EQ(kickLogo->states, "1");
+  EXPECT_TRUE(kickLogo->active);
   modes->hammerDecay = ValueCurve::Linear(0, 1, 0.9f, 0);  // nothing at 90% of the reach or more
   modes->hammerReady = true;
   Peck();
@@ -354,7 +365,7 @@ TEST_F(PlayerFixture, HammerBlowStrikesByDecayedStrengthThenReturnsToWalk) {
   Frame();
   EXPECT_EQ(modes->state, State::Walk);
   EXPECT_FALSE(modes->kick);
-  EXPECT_EQ(kickLogo->states, "10");
+  EXPECT_FALSE(kickLogo->active);
 }
 
 TEST_F(PlayerFixture, FreezeStopsGameTimeForRealSecondsAndAStateChangeEndsIt) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <cmath>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
@@ -151,6 +152,11 @@ bool ParseHeadTrace(std::string_view text, std::string_view name, HeadTrace& out
 }
 
 bool LoadHeadTrace(const std::string& path, HeadTrace& out, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = "head trace \"" + path + "\" is a folder, not a trace file";
+    return false;
+  }
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     error = "cannot open head trace \"" + path + "\"";

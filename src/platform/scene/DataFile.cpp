@@ -1,13 +1,19 @@
 #include "platform/scene/DataFile.h"
 
+#include <yaml-cpp/depthguard.h>
 #include <yaml-cpp/yaml.h>
 
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 
 namespace peck {
 
 namespace {
+
+std::string DepthMessage() {
+  return "maps and lists nested more than " + std::to_string(kMaxDataDepth) + " levels deep (the most scene data may nest)";
+}
 
 struct Converter {
   const std::string& fileName;
@@ -19,10 +25,11 @@ struct Converter {
     return false;
   }
 
-  bool Convert(const YAML::Node& in, DataNode& out) {
+  bool Convert(const YAML::Node& in, DataNode& out, int depth = 0) {
     const YAML::Mark mark = in.Mark();
     out.line = mark.line + 1;
     out.column = mark.column + 1;
+    if (depth > kMaxDataDepth && (in.IsSequence() || in.IsMap())) return Fail(mark, DepthMessage());
     switch (in.Type()) {
       case YAML::NodeType::Undefined:
       case YAML::NodeType::Null:
@@ -38,7 +45,7 @@ struct Converter {
         out.kind = DataNode::Kind::Sequence;
         out.items.resize(in.size());
         for (std::size_t i = 0; i < in.size(); ++i)
-          if (!Convert(in[i], out.items[i])) return false;
+          if (!Convert(in[i], out.items[i], depth + 1)) return false;
         return true;
       case YAML::NodeType::Map:
         out.kind = DataNode::Kind::Map;
@@ -51,7 +58,7 @@ struct Converter {
               return Fail(it->first.Mark(), "duplicate key \"" + key + "\" (first at line " +
                                                 std::to_string(v.line) + ")");
           out.entries.emplace_back(key, DataNode{});
-          if (!Convert(it->second, out.entries.back().second)) return false;
+          if (!Convert(it->second, out.entries.back().second, depth + 1)) return false;
           // An empty value has no position of its own in yaml-cpp: use its key's.
           if (out.entries.back().second.IsNull() && out.entries.back().second.line == 0) {
             out.entries.back().second.line = it->first.Mark().line + 1;
@@ -71,6 +78,11 @@ bool ParseDataText(std::string_view text, const std::string& fileName, DataNode&
   YAML::Node root;
   try {
     root = YAML::Load(std::string(text));
+  } catch (const YAML::DeepRecursion& e) {
+    // The reader's own recursion guard fires far below the point where it reports it; the file is too deep.
+    error = fileName + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) + ": " +
+            DepthMessage();
+    return false;
   } catch (const YAML::Exception& e) {
     error = fileName + ":" + std::to_string(e.mark.line + 1) + ":" + std::to_string(e.mark.column + 1) +
             ": malformed YAML: " + e.msg;
@@ -86,6 +98,11 @@ bool ParseDataText(std::string_view text, const std::string& fileName, DataNode&
 }
 
 bool ReadDataFile(const std::string& path, DataNode& out, std::string& error) {
+  std::error_code ec;
+  if (std::filesystem::is_directory(path, ec)) {
+    error = path + ": is a folder, not a data file";
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
   if (!file) {
     error = path + ": cannot open the file (missing or unreadable)";

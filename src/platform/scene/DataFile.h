@@ -8,6 +8,10 @@
 
 namespace peck {
 
+/// Deepest nesting of maps and lists a data file may have (a scene object's children sit two levels below
+/// it, so objects nest at most about half as deep).
+inline constexpr int kMaxDataDepth = 200;
+
 /// Parses YAML text into `out`. On failure returns false and sets `error` to one line:
 /// "file:line:column: message". Duplicate keys in a map are errors too.
 bool ParseDataText(std::string_view text, const std::string& fileName, DataNode& out, std::string& error);

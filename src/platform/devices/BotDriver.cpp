@@ -1,0 +1,286 @@
+#include "platform/devices/BotDriver.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+#include "platform/physics/Physics.h"
+#include "platform/rendering/Camera.h"
+
+namespace peck {
+
+namespace {
+
+constexpr float kPi = 3.14159265f;
+constexpr float kDegToRad = kPi / 180;
+constexpr float kRadToDeg = 180 / kPi;
+constexpr float kSnapAngle = 45;     // what one push of the stick turns the view by
+constexpr float kStepLength = 5;     // how far a step by pecking carries, as a player learns soon
+constexpr int kThrustsBeforeGivingUp = 12;
+constexpr float kIgnoreTime = 6;     // seconds a thing that did not answer pecks is left alone
+
+bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+int FramesOf(float seconds, float dt, int least) {
+  return std::max(least, static_cast<int>(std::lround(seconds / dt)));
+}
+
+}  // namespace
+
+BotDriver::BotDriver(std::uint64_t seed) : random_(seed) {
+  interests = {
+      {"button", {}, {"Button", "button"}, 4, true},
+      {"bread", {"bread"}, {"Bread"}, 3, false},
+      {"pickup", {"treat", "powerup"}, {"Clock", "PowerUp", "Turbo", "Hammer"}, 3, false},
+      {"target", {}, {"Target"}, 3, false},
+      {"pigeon", {"pigeon", "enemy"}, {}, 1, false},
+  };
+}
+
+std::string_view BotDriver::Goal() const {
+  if (goal_.IsNull() || goalKind_ < 0 || goalKind_ >= static_cast<int>(interests.size())) return {};
+  return interests[static_cast<std::size_t>(goalKind_)].kind;
+}
+
+int BotDriver::Classify(const SceneObject& object) const {
+  const Transform* root = &object.transform();
+  while (root->Parent()) root = root->Parent();
+  const std::string& rootTag = root->sceneObject().Tag();
+  for (std::size_t i = 0; i < interests.size(); ++i) {
+    const Interest& interest = interests[i];
+    for (const std::string& tag : interest.tags)
+      if (object.CompareTag(tag) || rootTag == tag) return static_cast<int>(i);
+    for (const std::string& name : interest.names)
+      if (Contains(object.Name(), name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
+  const World* world = World::CurrentOrNull();
+  float dt = world ? world->time().unscaledDeltaTime : 0;
+  if (!(dt > 0)) dt = 1.0f / 72;
+
+  const Camera* camera = Camera::Main();
+  const Transform* eye = camera ? &camera->transform() : nullptr;
+  if (!started_) {
+    started_ = true;
+    rest_ = eye ? eye->LocalPosition() : out.head.position;
+  }
+
+  out.worn = true;
+  out.back = false;
+  out.thumbstick = {stickFrames_ > 0 ? static_cast<float>(stick_) : 0.0f, 0};
+  if (stickFrames_ > 0) --stickFrames_;
+  turnPause_ -= dt;
+  for (auto it = ignored_.begin(); it != ignored_.end();)
+    it = (it->second -= dt) <= 0 ? ignored_.erase(it) : it + 1;
+
+  float accel = 0;
+  yawRate_ = pitchRate_ = 0;
+  if (phase_ == Phase::Aim || phase_ == Phase::Return) {
+    if (eye) {
+      lookTimer_ -= dt;
+      if (lookTimer_ <= 0) {
+        Look(*eye);
+        lookTimer_ = lookEvery;
+      }
+      Decide(*eye, dt);
+    }
+    TurnHead(dt);
+  }
+  if (phase_ == Phase::Thrust || phase_ == Phase::Return)
+    accel = peak_ * std::sin(2 * kPi * (static_cast<float>(phaseFrame_) + 0.5f) / static_cast<float>(phaseLength_));
+  speed_ += accel * dt;
+  offset_ += speed_ * dt;
+
+  if (phase_ != Phase::Aim && ++phaseFrame_ >= phaseLength_) {
+    if (phase_ == Phase::Settle) {
+      phase_ = Phase::Thrust;
+      phaseLength_ = thrustLength_;
+    } else if (phase_ == Phase::Thrust) {
+      // The head has come to rest ahead of where it was (the discrete sine leaves a little speed, dropped
+      // here); it drifts back over one sine period of acceleration that brings it back exactly and is too
+      // gentle for the detector to take as a thrust.
+      phase_ = Phase::Return;
+      phaseLength_ = FramesOf(returnTime, dt, 4);
+      const float t = static_cast<float>(phaseLength_) * dt;
+      speed_ = 0;
+      peak_ = -offset_ * 2 * kPi / (t * t);
+    } else {
+      phase_ = Phase::Aim;
+      speed_ = offset_ = 0;  // back at rest
+    }
+    phaseFrame_ = 0;
+  }
+
+  const Quaternion rotation = Quaternion::Euler(pitch_, yaw_, 0);
+  out.head.rotation = rotation;
+  out.head.position = rest_ + Vector3::Forward() * offset_;
+  // The head accelerates along the rig's forward axis; the headset reports that in its own axes, with z
+  // toward the back of the head.
+  const Vector3 local = Quaternion::Inverse(rotation) * (Vector3::Forward() * accel);
+  out.head.acceleration = {local.x, local.y, -local.z};
+  out.head.angularVelocity = {pitchRate_ * kDegToRad, yawRate_ * kDegToRad, 0};
+}
+
+void BotDriver::Look(const Transform& eye) { view_.Look(eye, [this](const SceneObject& o) { return Classify(o); }, seen_); }
+
+void BotDriver::Decide(const Transform& eye, float dt) {
+  // Choose: the current goal while it is in view and nothing more important is, else the most important
+  // thing in view, nearest first, now and then another one of the same importance.
+  const VisibleObject* best = nullptr;
+  const VisibleObject* current = nullptr;
+  int bestPriority = -1;
+  for (const VisibleObject& seen : seen_) {
+    if (std::any_of(ignored_.begin(), ignored_.end(), [&](const auto& i) { return i.first == seen.id; })) continue;
+    const int priority = interests[static_cast<std::size_t>(seen.kind)].priority;
+    if (seen.id == goal_) current = &seen;
+    if (priority > bestPriority) {
+      bestPriority = priority;
+      best = &seen;
+    }
+  }
+  const VisibleObject* goal = nullptr;
+  if (current && interests[static_cast<std::size_t>(current->kind)].priority >= bestPriority) {
+    goal = current;
+  } else if (best) {
+    goal = best;
+    if (random_.Value() < 0.2f) {
+      std::vector<const VisibleObject*>& same = candidates_;
+      same.clear();
+      for (const VisibleObject& seen : seen_)
+        if (interests[static_cast<std::size_t>(seen.kind)].priority == bestPriority &&
+            std::none_of(ignored_.begin(), ignored_.end(), [&](const auto& i) { return i.first == seen.id; }))
+          same.push_back(&seen);
+      goal = same[static_cast<std::size_t>(random_.Range(0, static_cast<int>(same.size())))];
+    }
+  }
+  if (!goal) {
+    goal_ = {};
+    goalKind_ = -1;
+    Wandering(eye, dt);
+    return;
+  }
+  if (!(goal->id == goal_)) goalThrusts_ = 0;
+  goal_ = goal->id;
+  goalKind_ = goal->kind;
+  wander_ = Wander::None;
+  const Interest& interest = interests[static_cast<std::size_t>(goal->kind)];
+
+  // Where the goal lies for the head: yaw and pitch in the rig, the head camera's parent.
+  const Transform* rig = eye.Parent();
+  const Quaternion rigRotation = rig ? rig->Rotation() : Quaternion::Identity();
+  const Vector3 v = Quaternion::Inverse(rigRotation) * (goal->point - eye.Position());
+  const float yaw = std::atan2(v.x, v.z) * kRadToDeg;
+  float pitch = std::atan2(-v.y, std::sqrt(v.x * v.x + v.z * v.z)) * kRadToDeg;
+  const bool walk = !interest.menu && goal->distance > reach;
+  if (walk) pitch = std::clamp(pitch, -10.0f, 25.0f);  // look ahead while walking, not at the feet
+
+  if (std::fabs(yaw) > maxHeadYaw) {
+    // Too far to the side for the neck: face forward and turn the view.
+    wantYaw_ = 0;
+    wantPitch_ = std::clamp(pitch, -maxPitch, maxPitch);
+    if (phase_ == Phase::Aim && turnPause_ <= 0) Snap(yaw > 0 ? 1 : -1);
+    return;
+  }
+  wantYaw_ = yaw;
+  wantPitch_ = std::clamp(pitch, -maxPitch, maxPitch);
+  if (phase_ != Phase::Aim || stickFrames_ > 0 || turnPause_ > 0) return;
+  const bool aimed = std::fabs(wantYaw_ - yaw_) < aimTolerance && std::fabs(wantPitch_ - pitch_) < aimTolerance;
+  if (!aimed) return;
+  if (++goalThrusts_ > kThrustsBeforeGivingUp) {
+    ignored_.emplace_back(goal_, kIgnoreTime);
+    goal_ = {};
+    goalKind_ = -1;
+    return;
+  }
+  const bool hard = interest.menu || (!walk && random_.Value() < hardChance);
+  StartThrust(hard, walk, dt);
+}
+
+void BotDriver::Wandering(const Transform& eye, float dt) {
+  wanderTime_ -= dt;
+  if (wander_ == Wander::None || wanderTime_ <= 0) {
+    const float roll = random_.Value();
+    if (roll < 0.4f) {
+      wander_ = Wander::Look;
+      wantYaw_ = random_.Range(-maxHeadYaw, maxHeadYaw);
+      wantPitch_ = random_.Range(-5.0f, 35.0f);
+      wanderTime_ = random_.Range(0.3f, 0.9f);
+    } else if (roll < 0.65f) {
+      wander_ = Wander::Turn;
+      wanderTime_ = 0.3f;
+    } else {
+      wander_ = Wander::Walk;
+      wantYaw_ = 0;
+      wantPitch_ = random_.Range(0.0f, 10.0f);
+      wanderTime_ = 2;
+    }
+  }
+  if (phase_ != Phase::Aim || stickFrames_ > 0 || turnPause_ > 0) return;
+  if (wander_ == Wander::Turn) {
+    Snap(random_.Value() < 0.5f ? -1 : 1);
+    wander_ = Wander::None;
+    return;
+  }
+  if (wander_ != Wander::Walk) return;
+  if (std::fabs(wantYaw_ - yaw_) >= aimTolerance || std::fabs(wantPitch_ - pitch_) >= aimTolerance) return;
+  // A player glances at the floor where the step would land: no floor there, or a wall in the way, and
+  // the bot turns instead.
+  const Transform* rig = eye.Parent();
+  Vector3 ahead = (rig ? rig->Rotation() : Quaternion::Identity()) * Vector3::Forward();
+  ahead.y = 0;
+  ahead = ahead.Normalized();
+  const Vector3 from = eye.Position();
+  const Vector3 feet = from + Vector3::Down() * rest_.y;
+  const Vector3 landing = feet + ahead * (kStepLength * 1.2f);
+  RaycastHit hit;
+  const bool blocked = Physics::Linecast(from, landing + Vector3::Up() * 0.3f, hit, LayerMask::Everything(),
+                                         QueryTriggerInteraction::Ignore);
+  const bool floor = Physics::Linecast(landing + Vector3::Up() * 0.3f, landing + Vector3::Down() * 1.0f, hit,
+                                       LayerMask::Everything(), QueryTriggerInteraction::Ignore);
+  if (blocked || !floor) {
+    wander_ = Wander::Turn;
+    return;
+  }
+  StartThrust(false, true, dt);
+  wander_ = Wander::None;
+}
+
+void BotDriver::StartThrust(bool hard, bool walk, float dt) {
+  phase_ = Phase::Settle;
+  phaseFrame_ = -1;  // the frame of the decision is still too, but does not count
+  phaseLength_ = FramesOf(settleTime, dt, 2);
+  peak_ = hard ? hardPeak : peckPeak;
+  thrustLength_ = FramesOf(hard ? hardTime : peckTime, dt, 2);
+  wantYaw_ = yaw_;
+  wantPitch_ = pitch_;
+  ++counts_.thrusts;
+  if (hard) ++counts_.hardThrusts;
+  if (walk) ++counts_.walks;
+}
+
+void BotDriver::Snap(int direction) {
+  stick_ = direction;
+  stickFrames_ = 2;
+  turnPause_ = 0.25f;
+  lookTimer_ = 0.05f;  // look again once the view has turned
+  ++counts_.snapTurns;
+}
+
+void BotDriver::TurnHead(float dt) {
+  // Straight toward where the head should point, at no more than the turn rate overall.
+  const float dy = std::clamp(wantYaw_, -maxHeadYaw, maxHeadYaw) - yaw_;
+  const float dp = std::clamp(wantPitch_, -maxPitch, maxPitch) - pitch_;
+  const float distance = std::sqrt(dy * dy + dp * dp);
+  const float step = maxTurnRate * dt;
+  const float share = distance > step ? step / distance : 1.0f;
+  yawRate_ = dy * share / dt;
+  pitchRate_ = dp * share / dt;
+  yaw_ += dy * share;
+  pitch_ += dp * share;
+}
+
+}  // namespace peck

@@ -1,0 +1,125 @@
+#pragma once
+// The bot player: a device driver that plays the game through the head and the controller alone.
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/Random.h"
+#include "platform/devices/DeviceFrame.h"
+#include "platform/devices/ViewQuery.h"
+
+namespace peck {
+
+class SceneObject;
+class Transform;
+
+/// Plays like a person wearing the headset. Each frame it looks through the head camera (the running main
+/// camera) and sees what a player would see there (ViewQuery: objects in the view cone with a clear line of
+/// sight, their kinds told apart by tag and name). It picks something worth pecking, turns the head toward it
+/// no faster than `maxTurnRate`, snap-turns with the thumbstick when the thing lies too far to the side for
+/// the neck, holds the head still for a moment and thrusts it forward: the thrust is reported as head
+/// acceleration (and the head position moves with it), so the game's own peck detector decides whether it
+/// was a peck or a hard peck. Far things are walked to by pecking while nothing is in reach; with nothing
+/// in view it looks around, turns or walks. Menu buttons are pecked wherever they are.
+///
+/// The thrust moves the head forward along the rig's level forward axis, whatever the head looks at, the
+/// way a pigeon bobs its head; it lasts `peckTime` (`hardTime` for a hard one) and the head drifts back to
+/// its rest position over `returnTime` with an acceleration too small to count. Every choice draws from the
+/// bot's own generator, so the same seed and the same world give the same run.
+class BotDriver : public DeviceDriver {
+ public:
+  /// A kind of thing the bot cares about: an object whose tag (or its root's tag) is one of `tags` or whose
+  /// name contains one of `names` is of this kind. Higher `priority` wins; `menu` things are pecked at any
+  /// distance (a menu never walks).
+  struct Interest {
+    std::string kind;
+    std::vector<std::string> tags;
+    std::vector<std::string> names;
+    int priority = 0;
+    bool menu = false;
+  };
+
+  /// What the bot has done so far (its own account; the game decides what came of it).
+  struct Counts {
+    int thrusts = 0;
+    int hardThrusts = 0;
+    int snapTurns = 0;
+    int walks = 0;  ///< thrusts made with nothing in reach, meant as steps
+  };
+
+  explicit BotDriver(std::uint64_t seed = 1);
+
+  std::vector<Interest> interests;  ///< by default buttons, bread and pickups, targets, pigeons
+
+  float maxTurnRate = 200;   ///< degrees per second the head turns at most
+  float maxHeadYaw = 30;     ///< degrees left or right of the rig's forward before the bot snap-turns instead
+  float maxPitch = 60;       ///< degrees the bot looks down or up at most
+  float aimTolerance = 2;    ///< degrees of aim error accepted before a thrust
+  float reach = 2.2f;        ///< metres within which a thing is pecked rather than walked to
+  float peckPeak = 9;        ///< m/s², peak forward head acceleration of a peck
+  float hardPeak = 25;       ///< m/s², of a hard peck
+  float peckTime = 0.11f;    ///< seconds of a peck's thrust
+  float hardTime = 0.055f;   ///< seconds of a hard peck's thrust
+  float returnTime = 0.5f;   ///< seconds the head takes to drift back after a thrust
+  float settleTime = 0.04f;  ///< seconds the head holds still before a thrust
+  float hardChance = 0.3f;   ///< share of pecks at things made hard
+  float lookEvery = 0.05f;   ///< seconds between looks through the camera
+
+  void Sample(long frame, DeviceFrame& out) override;
+
+  const Counts& counts() const { return counts_; }
+  /// What the latest look saw (kinds index `interests`).
+  const std::vector<VisibleObject>& Seen() const { return seen_; }
+  /// The kind of the thing the bot is after, or "" while it has none.
+  std::string_view Goal() const;
+
+ private:
+  enum class Phase { Aim, Settle, Thrust, Return };
+  enum class Wander { None, Look, Walk, Turn };
+
+  int Classify(const SceneObject& object) const;
+  void Look(const Transform& eye);
+  void Decide(const Transform& eye, float dt);
+  void Wandering(const Transform& eye, float dt);
+  void StartThrust(bool hard, bool walk, float dt);
+  void Snap(int direction);
+  void TurnHead(float dt);
+
+  RandomGenerator random_;
+  ViewQuery view_;
+  std::vector<VisibleObject> seen_;
+  Counts counts_;
+
+  bool started_ = false;
+  Vector3 rest_;          // the head's rest position in the rig
+  float offset_ = 0;      // how far the head is ahead of its rest position, metres
+  float speed_ = 0;       // forward speed of the head, m/s
+  float yaw_ = 0, pitch_ = 0;          // the head's rotation in the rig, degrees
+  float wantYaw_ = 0, wantPitch_ = 0;  // where the head is turning to
+  float yawRate_ = 0, pitchRate_ = 0;  // degrees per second this frame
+
+  Phase phase_ = Phase::Aim;
+  int phaseFrame_ = 0;
+  int phaseLength_ = 0;
+  int thrustLength_ = 0;
+  float peak_ = 0;
+  float lookTimer_ = 0;
+
+  ObjectId goal_;
+  int goalKind_ = -1;
+  int goalThrusts_ = 0;                                // thrusts at the current goal so far
+  std::vector<std::pair<ObjectId, float>> ignored_;   // things left alone for a while, seconds left
+  std::vector<const VisibleObject*> candidates_;
+
+  int stick_ = 0;        // thumbstick direction being held (-1, 0, 1)
+  int stickFrames_ = 0;  // frames left to hold it
+  float turnPause_ = 0;  // seconds before the next snap-turn or look
+
+  Wander wander_ = Wander::None;
+  float wanderTime_ = 0;
+};
+
+}  // namespace peck

@@ -1,0 +1,79 @@
+#include "platform/devices/ViewQuery.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+#include "platform/physics/Collider.h"
+#include "platform/physics/Physics.h"
+
+namespace peck {
+
+namespace {
+
+// The centre of what a player sees of an object: its first solid or trigger collider's bounds in its
+// subtree, else its pivot.
+Vector3 SeenCentre(const SceneObject& object) {
+  if (const Collider* collider = object.GetComponentInChildren<Collider>()) return collider->bounds().center;
+  return object.transform().Position();
+}
+
+}  // namespace
+
+void ViewQuery::Look(const Transform& eye, const Classifier& classify, std::vector<VisibleObject>& out) {
+  out.clear();
+  World& world = eye.sceneObject().world();
+  eyePosition_ = eye.Position();
+  eyeForward_ = eye.Forward();
+  const Transform* root = &eye;
+  while (root->Parent()) root = root->Parent();
+  eyeRoot_ = &root->sceneObject();
+  // The player's own body and head do not hide anything from the player.
+  std::uint32_t mask = 0xffffffffu;
+  for (const char* own : {"Player", "PlayerHead"})
+    if (const int layer = world.LayerIndex(own); layer >= 0) mask &= ~(1u << layer);
+  blockMask_ = mask;
+  for (const SceneObject* root : world.Roots()) {
+    if (root == eyeRoot_ || !root->ActiveInHierarchy() || root->CompareTag("player")) continue;
+    Visit(*root, classify, out);
+  }
+  std::sort(out.begin(), out.end(), [](const VisibleObject& a, const VisibleObject& b) {
+    if (a.distance != b.distance) return a.distance < b.distance;
+    return a.id.index < b.id.index;
+  });
+}
+
+bool ViewQuery::IsOwn(const Transform& t) const {
+  const Transform* root = &t;
+  while (root->Parent()) root = root->Parent();
+  return &root->sceneObject() == eyeRoot_ || root->sceneObject().CompareTag("player");
+}
+
+void ViewQuery::Visit(const SceneObject& object, const Classifier& classify, std::vector<VisibleObject>& out) {
+  if (!object.ActiveInHierarchy()) return;
+  const int kind = classify(object);
+  if (kind < 0) {
+    for (const Transform* child : object.transform().Children()) Visit(child->sceneObject(), classify, out);
+    return;
+  }
+  const Vector3 centre = SeenCentre(object);
+  const Vector3 toward = centre - eyePosition_;
+  const float distance = toward.Magnitude();
+  if (distance > range) return;
+  const float angle = distance > 1e-4f ? Vector3::Angle(eyeForward_, toward) : 0.0f;
+  if (angle > halfAngle) return;
+  // The first thing on the line that is not the player's own decides; the object's own parts do not hide it.
+  if (distance > 1e-4f) {
+    Physics::RaycastAll(eyePosition_, toward, hits_, distance, LayerMask{blockMask_}, QueryTriggerInteraction::Ignore);
+    for (const RaycastHit& hit : hits_) {
+      const Transform* blocker = hit.transform();
+      if (!blocker || IsOwn(*blocker)) continue;
+      if (!blocker->IsChildOf(object.transform())) return;
+      break;
+    }
+  }
+  out.push_back({object.Id(), &object, kind, centre, distance, angle});
+}
+
+}  // namespace peck

@@ -1,0 +1,56 @@
+#pragma once
+// What a player sees: the scene objects inside the head camera's view cone that nothing hides.
+
+#include <cstdint>
+#include <functional>
+#include <string_view>
+#include <vector>
+
+#include "platform/Math.h"
+#include "platform/Object.h"
+#include "platform/physics/RaycastHit.h"
+
+namespace peck {
+
+class SceneObject;
+class Transform;
+
+/// One object in view.
+struct VisibleObject {
+  ObjectId id;
+  const SceneObject* object = nullptr;  ///< valid for the frame of the query
+  int kind = -1;                        ///< what the classifier called it
+  Vector3 point;                        ///< the object's centre as seen (its first collider's bounds, else its pivot)
+  float distance = 0;                   ///< from the eye, metres
+  float angle = 0;                      ///< from the eye's forward axis, degrees
+};
+
+/// Looks from an eye along its forward axis and lists what a player there would see: the objects that the
+/// classifier gives a kind, whose centre lies within `halfAngle` degrees of the view axis and `range`
+/// metres, with a clear line of sight from the eye (a line that meets no solid collider other than the
+/// object's own before it reaches the centre). The eye's own root and the roots tagged "player" are never
+/// listed and never block, since a player does not see the inside of their own head. A classified object's
+/// children are not looked at again, so a pigeon made of parts shows once.
+class ViewQuery {
+ public:
+  /// Gives a kind for an object from its name and tag (and its root's tag), or -1 when it is of no interest.
+  using Classifier = std::function<int(const SceneObject& object)>;
+
+  float halfAngle = 50;  ///< degrees off the view axis still in view
+  float range = 40;      ///< metres
+
+  /// Fills `out` (cleared first) with what the eye sees, nearest first. Reuses `out`'s storage.
+  void Look(const Transform& eye, const Classifier& classify, std::vector<VisibleObject>& out);
+
+ private:
+  bool IsOwn(const Transform& t) const;
+  void Visit(const SceneObject& object, const Classifier& classify, std::vector<VisibleObject>& out);
+
+  Vector3 eyePosition_;
+  Vector3 eyeForward_;
+  const SceneObject* eyeRoot_ = nullptr;
+  std::uint32_t blockMask_ = 0;
+  std::vector<RaycastHit> hits_;
+};
+
+}  // namespace peck

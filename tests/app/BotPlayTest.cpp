@@ -1,0 +1,135 @@
+// The bot player on real scene files: it sees, turns, thrusts and walks through the devices only, and
+// the game's own peck detector decides what its thrusts were.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/World.h"
+#include "platform/assets/Assets.h"
+#include "platform/rendering/Camera.h"
+#include "platform/devices/BotDriver.h"
+#include "platform/devices/Devices.h"
+#include "platform/scene/ProjectSettingsFile.h"
+#include "platform/scene/SceneLoader.h"
+#include "player/locomotion/LocomotionLevel.h"
+
+namespace peck {
+namespace {
+
+constexpr float kDt = 1.0f / 72;
+
+// Every frame's head reading, and the pecks the detector logged.
+struct Recording {
+  std::vector<HeadSample> heads;
+  std::vector<Vector2> sticks;
+  std::vector<std::string> pecks;
+  long firstPeckFrame = -1;
+};
+
+void Record(World& world, int frames, Recording& out) {
+  Devices& devices = world.Service<Devices>();
+  for (int i = 0; i < frames; ++i) {
+    world.Frame(kDt);
+    out.heads.push_back(devices.Readings().head);
+    out.sticks.push_back(devices.Readings().thumbstick);
+  }
+}
+
+// The largest turn of the head between two frames, degrees.
+float LargestTurn(const Recording& r) {
+  float most = 0;
+  for (std::size_t i = 1; i < r.heads.size(); ++i)
+    most = std::max(most, Quaternion::Angle(r.heads[i - 1].rotation, r.heads[i].rotation));
+  return most;
+}
+
+class PeckTargetScene : public ::testing::Test {
+ protected:
+  void Load(std::uint64_t seed) {
+    std::string error;
+    ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error)) << error;
+    ASSERT_TRUE(AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) << error;
+    bot = &world.Service<Devices>().UseDriver<BotDriver>(seed);
+    Debug::SetCapture([this](long, LogLevel, std::string_view m) {
+      if (m.rfind("CALL", 0) != 0) return;
+      recording.pecks.emplace_back(m);
+      if (recording.firstPeckFrame >= 0) return;
+      recording.firstPeckFrame = static_cast<long>(recording.heads.size());
+      const Transform& eye = Camera::Main()->transform();
+      aimErrorAtFirstPeck = Vector3::Angle(eye.Forward(), target->transform().Position() - eye.Position());
+    });
+    SceneLoader loader(world, PECK_CONTENT_DIR);
+    const SceneLoadResult scene = loader.LoadFile(PECK_CONTENT_DIR "/test/peck-target.yaml");
+    ASSERT_TRUE(scene) << scene.error;
+    target = world.Find("Target");
+    ASSERT_NE(target, nullptr);
+  }
+  void TearDown() override { Debug::SetCapture({}); }
+
+  World world;
+  BotDriver* bot = nullptr;
+  SceneObject* target = nullptr;
+  Recording recording;
+  float aimErrorAtFirstPeck = 180;
+};
+
+TEST_F(PeckTargetScene, TheBotTurnsToTheTargetAndPecksItThroughTheDetector) {
+  Load(3);
+  // Off to the side and low, so the bot must turn and tilt its head first.
+  target->transform().SetPosition({1.2f, 1.0f, 1.6f});
+  Record(world, 72 * 3, recording);
+  EXPECT_FALSE(target->ActiveSelf()) << "the target's Hit hook switches it off";
+  ASSERT_FALSE(recording.pecks.empty());
+  EXPECT_GE(bot->counts().thrusts, 1);
+  EXPECT_LE(LargestTurn(recording), bot->maxTurnRate * kDt + 0.01f) << "no teleporting aim";
+  // The target lies beyond the neck's turn: the bot snap-turned, then aimed, then pecked.
+  EXPECT_GE(bot->counts().snapTurns, 1);
+  EXPECT_LT(aimErrorAtFirstPeck, 5.0f);
+}
+
+TEST_F(PeckTargetScene, TheSameSeedGivesTheSameHeadMotion) {
+  Load(11);
+  Record(world, 72 * 2, recording);
+  Recording again;
+  {
+    World other;
+    std::string error;
+    ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", other, error)) << error;
+    other.Service<Devices>().UseDriver<BotDriver>(11);
+    SceneLoader loader(other, PECK_CONTENT_DIR);
+    ASSERT_TRUE(loader.LoadFile(PECK_CONTENT_DIR "/test/peck-target.yaml"));
+    Record(other, 72 * 2, again);
+  }
+  ASSERT_EQ(recording.heads.size(), again.heads.size());
+  for (std::size_t i = 0; i < again.heads.size(); ++i) {
+    EXPECT_EQ(recording.heads[i].position, again.heads[i].position) << "frame " << i;
+    EXPECT_EQ(recording.heads[i].acceleration, again.heads[i].acceleration) << "frame " << i;
+  }
+}
+
+// In the locomotion level nothing is worth pecking: the bot looks around, turns and walks by pecking at
+// nothing, and it does not walk off the ground.
+using BotInLocomotionLevel = testing::LocomotionLevel;
+
+TEST_F(BotInLocomotionLevel, TheBotWalksByPeckingAtNothing) {
+  BotDriver& bot = Devices::Current().UseDriver<BotDriver>(5);
+  const Vector3 start = Feet();
+  float farthest = 0;
+  for (int i = 0; i < 72 * 20; ++i) {
+    Frames(1);
+    farthest = std::max(farthest, Vector3::Distance(start, Feet()));
+  }
+  EXPECT_GE(bot.counts().walks, 3);
+  EXPECT_GT(farthest, 8.0f);
+  EXPECT_GT(std::count(logs.begin(), logs.end(), "CALL PECK!!!"), 2);
+  EXPECT_GT(bot.counts().snapTurns, 0);
+  EXPECT_FALSE(move->dead);
+}
+
+}  // namespace
+}  // namespace peck

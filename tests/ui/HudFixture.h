@@ -1,0 +1,118 @@
+#pragma once
+// A small head-locked display built in code: the shared scaling component, a player hub with its sound
+// set (sounds played are read back by number), and helpers for counters and frames. The music player is a
+// stand-in that records what the count-in asks of it while the game registers no such type.
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "audio/SoundManager.h"
+#include "common/GenericScripts.h"
+#include "platform/Log.h"
+#include "platform/Registry.h"
+#include "platform/SceneObject.h"
+#include "platform/Time.h"
+#include "platform/World.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/rendering/MeshFilter.h"
+#include "platform/rendering/MeshRenderer.h"
+#include "player/PlayerManager.h"
+#include "ui/UI_MeshNumbers.h"
+
+namespace peck::testing {
+
+inline constexpr float kHudDt = 1.0f / 50;  // exactly representable sums over whole seconds are not needed
+
+struct StandInMusic : Component {
+  std::vector<float> stops;  // speed of each StopMusic
+  void StopMusic(float speed) { stops.push_back(speed); }
+};
+
+/// Registers the stand-in; false when the game registers the name itself (move the tests that watch it onto
+/// the real type then).
+inline bool RegisterHudStandIns() {
+  static const bool free = [] {
+    if (Registry::Get().Find("PlayerMusic")) return false;
+    TypeBuilder<StandInMusic>(EnsureType<StandInMusic>("PlayerMusic")).Operation("StopMusic", &StandInMusic::StopMusic);
+    return true;
+  }();
+  return free;
+}
+
+class HudFixture : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Debug::SetCapture([this](long, LogLevel, std::string_view m) { logs.emplace_back(m); });
+    SceneObject::Create("Scripts")->AddComponent<GenericScripts>();
+    SceneObject* player = SceneObject::Create("Player");
+    hub = player->AddComponent<PlayerManager>();
+    SceneObject* sounds = SceneObject::Create("Sounds", player);
+    AudioSource* source = sounds->AddComponent<AudioSource>();
+    source->playOnAwake = false;
+    sound = sounds->AddComponent<SoundManager>();
+    sound->audios.resize(6);
+    for (AudioElement& e : sound->audios) {
+      e.sources = {source};
+      e.clips = {&clip};
+    }
+    hub->sound = sound;
+  }
+  void TearDown() override { Debug::SetCapture({}); }
+
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) world.Frame(kHudDt);
+  }
+  /// Sound numbers played since the last call, "0,2,".
+  std::string Played() {
+    std::string played;
+    for (std::size_t i = 0; i < sound->audios.size(); ++i) {
+      if (sound->audios[i].sourceOut) played += std::to_string(i) + ",";
+      sound->audios[i].sourceOut.Reset();
+    }
+    return played;
+  }
+
+  /// A counter with `count` digit positions 0.1 m apart under a row object, digit meshes named by their
+  /// characters ("0"-"9", "-"), the comma, and a material.
+  UI_MeshNumbers* Counter(int count, bool hasDecimal) {
+    SceneObject* root = SceneObject::Create("Counter");
+    UI_MeshNumbers* c = root->AddComponent<UI_MeshNumbers>();
+    SceneObject* row = SceneObject::Create("Row", root);
+    c->offset = row;
+    for (int i = 0; i < count; ++i) {
+      SceneObject* p = SceneObject::Create("Digit" + std::to_string(i), row);
+      p->transform().SetLocalPosition({-0.1f * static_cast<float>(i), 0, 0});
+      p->AddComponent<MeshRenderer>();
+      c->positions.push_back(p->AddComponent<MeshFilter>());
+    }
+    c->commaMesh = SceneObject::Create("Comma", row)->AddComponent<MeshRenderer>();
+    for (const Mesh& m : digits) c->numbers.push_back(&m);
+    c->hasDecimal = hasDecimal;
+    return c;
+  }
+  /// What each position shows, units first: a digit, "-", or "_" for the empty mesh.
+  std::string Shown(const UI_MeshNumbers& c) const {
+    std::string s;
+    for (const Ref<MeshFilter>& p : c.positions) {
+      const Mesh* m = p->mesh;
+      char ch = '?';
+      if (m == &c.swap) ch = '_';
+      for (std::size_t i = 0; i < digits.size(); ++i)
+        if (m == &digits[i]) ch = i == 10 ? '-' : static_cast<char>('0' + i);
+      s += ch;
+    }
+    return s;
+  }
+
+  World world;
+  AudioClip clip{"tick", 0.5f};
+  std::vector<Mesh> digits = std::vector<Mesh>(11);
+  PlayerManager* hub = nullptr;
+  SoundManager* sound = nullptr;
+  std::vector<std::string> logs;
+};
+
+}  // namespace peck::testing
