@@ -26,6 +26,10 @@ void AI_Target::OnCreate() {
   for (SensorTarget& entry : targetElements) entry.elements.reserve(kReservedElements);
 }
 
+void AI_Target::OnActivate() {
+  for (SensorTarget& entry : targetElements) entry.elements.clear();
+}
+
 void AI_Target::OnDeactivate() {
   for (SensorTarget& entry : targetElements) entry.elements.clear();
 }

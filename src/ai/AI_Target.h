@@ -37,6 +37,8 @@ class AI_Target : public Component {
   Ref<SceneObject> toAvoid;                  ///< never collected (normally the sensor's own character)
 
   void OnCreate() override;
+  /// Switching the sensor on or off empties its lists; what is inside is found anew at the next physics step.
+  void OnActivate() override;
   void OnDeactivate() override;
   void OnTriggerEnter(Collider& other) override;
   void OnTriggerExit(Collider& other) override;

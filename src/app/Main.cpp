@@ -50,7 +50,16 @@ int main(int argc, char** argv) {
   // Input drivers of the device layer.
   app.add_option("--head-trace", options.headTrace,
                  "play head motion, thumbstick, back key and worn flag from a CSV trace, one row per frame");
-  app.add_flag("--bot", options.bot, "the bot player plays through the head and the controller");
+  app.add_flag("--check", options.check,
+               "load every scene of the scene list and every template once, report every problem (exit 1 on any)");
+  app.add_flag("--bot", options.bot,
+               "the bot player plays through the head and the controller; prints a summary table at the end");
+  app.add_option("--summary", options.summary, "write the per-level summary as JSON to this file");
+  app.add_option("--telemetry", options.telemetry,
+                 "write a CSV row per frame and chosen object: frame, time, id, name, tag, active, position, rotation");
+  app.add_option("--telemetry-objects", options.telemetryObjects,
+                 "objects for --telemetry: names or tags, comma-separated, with * and ? (default: the player and "
+                 "every pooled object in use)");
 
   try {
     app.parse(argc, argv);

@@ -1,9 +1,16 @@
 #include "app/Runner.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
 
+#include "app/Check.h"
+#include "app/RunObserver.h"
+#include "app/Telemetry.h"
+#include "flow/ForceLoad.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Assets.h"
@@ -23,20 +30,43 @@ int Fail(const std::string& reason) {
   return 1;
 }
 
+int RunWith(const RunOptions& options, RunObserver& observer);
+
 }  // namespace
 
 int Run(const RunOptions& options) {
-  if (options.log) {
-    // Every message goes to standard output with its frame, whatever the game's own switch says; the console
-    // copy would only repeat it on standard error.
-    Debug::SetEnabled(false);
-    Debug::SetCapture([](long frame, LogLevel level, std::string_view message) {
-      const std::string_view word = LogLevelName(level);
-      std::fprintf(stdout, "%ld %.*s %.*s\n", frame, static_cast<int>(word.size()), word.data(),
-                   static_cast<int>(message.size()), message.data());
-    });
-  }
+  RunObserver observer;
+  const bool log = options.log;
+  if (log) Debug::SetEnabled(false);  // every message goes to standard output; a console copy would repeat it
+  Debug::SetCapture([&observer, log](long frame, LogLevel level, std::string_view message) {
+    observer.OnLog(message);
+    if (!log) return;
+    const std::string_view word = LogLevelName(level);
+    std::fprintf(stdout, "%ld %.*s %.*s\n", frame, static_cast<int>(word.size()), word.data(),
+                 static_cast<int>(message.size()), message.data());
+  });
+  // Problems the user must see reach standard error even after the game has switched its messages off.
+  Debug::SetProblemSink([](LogLevel, std::string_view message) {
+    std::fprintf(stderr, "peck: %.*s\n", static_cast<int>(message.size()), message.data());
+  });
+  const int code = RunWith(options, observer);
+  std::fflush(stdout);
+  Debug::SetCapture({});
+  Debug::SetProblemSink({});
+  return code;
+}
+
+namespace {
+
+int RunWith(const RunOptions& options, RunObserver& observer) {
   if (!std::filesystem::is_directory(options.content)) return Fail(options.content + ": no such content folder");
+  if (options.check) {
+    const CheckReport report = CheckContent(options.content);
+    for (const std::string& problem : report.problems) std::fprintf(stdout, "%s\n", problem.c_str());
+    std::fprintf(stdout, "peck --check: %d scenes and %d templates loaded, %zu problem%s\n", report.scenes,
+                 report.templates, report.problems.size(), report.problems.size() == 1 ? "" : "s");
+    return report.problems.empty() ? 0 : 1;
+  }
   SceneManager::SetDefaultContentFolder(options.content);
   if (!options.prefs.empty()) Preferences::SetDefaultFile(options.prefs);
 
@@ -50,26 +80,63 @@ int Run(const RunOptions& options) {
   if (options.bot) world.Service<Devices>().UseDriver<BotDriver>(options.seed);
   if (!options.headTrace.empty() && !InstallHeadTrace(world, options.headTrace, 1.0f / options.fps, error))
     return Fail(error);
+  Telemetry telemetry;
+  if (!options.telemetry.empty() && !telemetry.Open(options.telemetry, options.telemetryObjects, error))
+    return Fail(error);
 
   if (!options.scene.empty()) {
     if (SceneLoadResult result = scenes.LoadScene(options.scene); !result) return Fail(result.error);
   } else {
-    const SceneEntry* first = scenes.Scenes().Find(0);
-    if (!first) return Fail(options.content + "/scenes.yaml lists no scenes");
-    if (!std::filesystem::exists(first->path)) {
-      std::fprintf(stderr, "peck: no game scenes yet (scene 0, %s, has no file %s); running an empty world\n",
-                   first->name.c_str(), first->path.c_str());
-    } else if (SceneLoadResult result = scenes.LoadScene(0); !result) {
-      return Fail(result.error);
-    }
+    // The game's own start: the logger goes quiet, then build index 0 runs and the flow takes over.
+    if (!scenes.Scenes().Find(0)) return Fail(options.content + "/scenes.yaml lists no scenes");
+    ForceLoad::BeforeFirstScene();
+    if (SceneLoadResult result = scenes.LoadScene(0); !result) return Fail(result.error);
   }
+
+  // The progress line is for a person watching a terminal; it never mixes with the log or a pipe.
+  const bool progress = options.bot && !options.log && isatty(fileno(stdout));
+  const auto started = std::chrono::steady_clock::now();
+  auto realSeconds = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
+  double shown = -1;
 
   const long frames = std::lround(options.seconds * options.fps);
   const float frameTime = 1.0f / options.fps;
-  for (long i = 0; i < frames && !scenes.QuitRequested(); ++i) world.Frame(frameTime);
-  std::fflush(stdout);
-  Debug::SetCapture({});
+  std::string shownScene = scenes.ActiveSceneName();
+  for (long frame = 0; frame < frames && !scenes.QuitRequested(); ++frame) {
+    world.Frame(frameTime);
+    if (options.log && scenes.ActiveSceneName() != shownScene) {
+      shownScene = scenes.ActiveSceneName();
+      std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
+    }
+    observer.AfterFrame(world, frameTime);
+    telemetry.Write(world);
+    if (progress && (frame & 15) == 0) {
+      if (const double real = realSeconds(); real - shown >= 0.1) {
+        shown = real;
+        std::fprintf(stdout, "\r%s\033[K", observer.ProgressLine(world.time().unscaledTime, real).c_str());
+        std::fflush(stdout);
+      }
+    }
+  }
+  observer.Finish(world);
+  if (progress) std::fputs("\r\033[K", stdout);
+  if (!telemetry.Close(error)) return Fail(error);
+
+  const double simulated = world.time().unscaledTime;
+  if (options.bot) {
+    observer.PrintTable(stdout);
+    std::fprintf(stdout, "%.1f simulated seconds in %.2f real seconds\n", simulated, realSeconds());
+  }
+  if (!options.summary.empty()) {
+    std::FILE* out = std::fopen(options.summary.c_str(), "w");
+    const std::string json = observer.Json(simulated);
+    const bool written = out && std::fwrite(json.data(), 1, json.size(), out) == json.size();
+    if (out && std::fclose(out) != 0) return Fail(options.summary + ": writing the summary failed");
+    if (!written) return Fail(options.summary + ": cannot write the summary file");
+  }
   return 0;
 }
+
+}  // namespace
 
 }  // namespace peck

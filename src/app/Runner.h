@@ -22,6 +22,10 @@ struct RunOptions {
 
   std::string headTrace;    // a head-motion trace to drive the devices with ("" = the head holds still)
   bool bot = false;         // the bot player drives the devices
+  std::string summary;           // write the per-level summary as JSON here ("" = none)
+  std::string telemetry;         // write positions of chosen objects here as CSV ("" = none)
+  std::string telemetryObjects;  // names or tags (globs, comma-separated); "" = the player and pooled objects in use
+  bool check = false;       // load every scene and template once, report every problem, run nothing
 };
 
 /// Runs the game as the options say. Returns the process exit code: 0 on success, 1 on bad data (the reason

@@ -1,36 +1,13 @@
 #include "common/DelayDissolve.h"
 
-#include "common/ObjectPooler.h"
+#include "ai/AI_Methods.h"
 #include "common/PoolId.h"
-#include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/physics/Collider.h"
 
 namespace peck {
-
-namespace {
-// Switches the object off and gives it back to the pool its id names; an unregistered object is destroyed.
-void RemoveFromPool(SceneObject& go, PoolId* id) {
-  go.SetActive(false);
-  if (!id || id->poolId == -1) {
-    if (id) id->DestroyError();
-    else {
-      Debug::LogWarning("ITEM NOT REGISTERED IN POOLER IS BEING DESTROYED");
-      SceneObject::Destroy(&go);
-    }
-    return;
-  }
-  ObjectPooler* pooler = ObjectPooler::Instance();
-  if (!pooler || id->poolId < 0 || static_cast<std::size_t>(id->poolId) >= pooler->poolItems.size()) {
-    Debug::LogWarning("DelayDissolve: " + go.Name() + " names pool " + std::to_string(id->poolId) +
-                      ", which the level's pooler does not have; left switched off");
-    return;
-  }
-  pooler->DropPooledObject(pooler->poolItems[static_cast<std::size_t>(id->poolId)], &go);
-}
-}  // namespace
 
 void DelayDissolve::OnCreate() { wait.seconds = delayTime; }
 
@@ -45,7 +22,8 @@ Task DelayDissolve::Dissolve() {
     transform().SetLocalScale(transform().LocalScale() - Vector3(t, t, t));
     co_await NextFrame{};
   }
-  RemoveFromPool(sceneObject(), poolId.Get());
+  const PoolId* id = poolId.Get();
+  AI_Methods::RemoveFromPool(&sceneObject(), id ? id->poolId : -1);
 }
 
 PECK_COMPONENT(DelayDissolve) {

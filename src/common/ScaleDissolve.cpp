@@ -1,5 +1,6 @@
 #include "common/ScaleDissolve.h"
 
+#include "ai/AI_Methods.h"
 #include "common/ObjectPooler.h"
 #include "common/PoolId.h"
 #include "platform/Log.h"
@@ -8,24 +9,6 @@
 #include "platform/Time.h"
 
 namespace peck {
-
-namespace {
-// Switches the object off and gives it back to the pool its id names; an unregistered object is destroyed.
-void RemoveFromPool(ObjectPooler& pooler, SceneObject& go) {
-  go.SetActive(false);
-  PoolId* id = go.GetComponent<PoolId>();
-  if (!id || id->poolId == -1) {
-    if (id) id->DestroyError();
-    else {
-      Debug::LogWarning("ITEM NOT REGISTERED IN POOLER IS BEING DESTROYED");
-      SceneObject::Destroy(&go);
-    }
-    return;
-  }
-  if (id->poolId < 0 || static_cast<std::size_t>(id->poolId) >= pooler.poolItems.size()) return;
-  pooler.DropPooledObject(pooler.poolItems[static_cast<std::size_t>(id->poolId)], &go);
-}
-}  // namespace
 
 void ScaleDissolve::OnFrame() {
   ObjectPooler* p = pooler.Get();
@@ -45,7 +28,9 @@ void ScaleDissolve::OnFrame() {
     if (!go) continue;
     Transform& tr = go->transform();
     tr.SetLocalScale(tr.LocalScale() - shrink);
-    if (tr.LocalScale().x <= 0) RemoveFromPool(*p, *go);
+    if (tr.LocalScale().x > 0) continue;
+    const PoolId* id = go->GetComponent<PoolId>();
+    AI_Methods::RemoveFromPool(go, id ? id->poolId : -1);
   }
 }
 

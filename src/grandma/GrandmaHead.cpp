@@ -126,6 +126,16 @@ PECK_COMPONENT(GrandmaHead) {
       .Field("smootPositionVelocity", &GrandmaHead::smootPositionVelocity)
       .Field("smoothRotationVelocity", &GrandmaHead::smoothRotationVelocity)
       .Field("smoothRootVelocity", &GrandmaHead::smoothRootVelocity)
+      .Field("rootDistance", &GrandmaHead::rootDistance)
+      .Field("rootDirection", &GrandmaHead::rootDirection)
+      .Field("direction", &GrandmaHead::direction)
+      .Field("rotatorTarget", &GrandmaHead::rotatorTarget)
+      .Field("targetXZ", &GrandmaHead::targetXZ)
+      .Field("rootXZ", &GrandmaHead::rootXZ)
+      .Field("rotatorXZ", &GrandmaHead::rotatorXZ)
+      .Field("rotatorNormal", &GrandmaHead::rotatorNormal)
+      .Field("tdtarget", &GrandmaHead::tdtarget)
+      .Field("tdrotation", &GrandmaHead::tdrotation)
       .Operation("DoWobble", &GrandmaHead::DoWobble);
 }
 

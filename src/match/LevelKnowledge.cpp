@@ -2,12 +2,12 @@
 
 #include <string_view>
 
+#include "ai/AI_Target.h"
 #include "match/MatchManager.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
 #include "platform/World.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
 #include "ui/PlayerUI.h"
 #include "ui/UI_FillBar.h"
@@ -16,8 +16,6 @@
 namespace peck {
 
 namespace {
-
-constexpr NeighbourLink kSensor{"AI_Target"};
 
 // The player's head-locked display, or nullptr.
 PlayerUI* Hud(const Ref<PlayerManager>& pm) {
@@ -30,12 +28,11 @@ void ShowNumber(UI_MeshNumbers* counter, float value) {
   if (counter) counter->SetValue(value, false);
 }
 
-// How many objects list `list` of a zone's sensor holds; 0 without a sensor.
-int SensorCount(const LevelKnowledge::ThrowZone& zone, int list) {
-  (void)kSensor;
-  (void)zone;
-  (void)list;
-  return 0;
+// How many objects list `list` of a zone's sensor holds; 0 without a sensor or such a list.
+int SensorCount(const LevelKnowledge::ThrowZone& zone, std::size_t list) {
+  const AI_Target* sensor = zone.target.Get();
+  if (!sensor || list >= sensor->targetElements.size()) return 0;
+  return static_cast<int>(sensor->targetElements[list].elements.size());
 }
 
 float DistanceTo(const SceneObject* player, const LevelKnowledge::ThrowZone& zone) {
@@ -46,7 +43,7 @@ float DistanceTo(const SceneObject* player, const LevelKnowledge::ThrowZone& zon
 }  // namespace
 
 Vector3 LevelKnowledge::ThrowZone::Center() const {
-  const SceneObject* sensor = target.Get();
+  const AI_Target* sensor = target.Get();
   return sensor ? sensor->transform().Position() : Vector3{};
 }
 

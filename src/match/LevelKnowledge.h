@@ -11,6 +11,7 @@
 
 namespace peck {
 
+class AI_Target;
 class PlayerManager;
 class SceneObject;
 
@@ -25,8 +26,8 @@ class LevelKnowledge : public Component {
    public:
     /// The throw area around the centre, metres.
     float radius = 0;
-    /// The sensor volume's scene object; its lists 1 and 2 are enemies, 3 (bread) to 6 pickups.
-    Ref<SceneObject> target;
+    /// The sensor volume; its lists 1 and 2 are enemies, 3 (bread) to 6 pickups.
+    Ref<AI_Target> target;
 
     /// The zone's centre: the position of the sensor's scene object (the origin without one).
     Vector3 Center() const;

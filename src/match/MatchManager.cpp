@@ -1,10 +1,14 @@
 #include "match/MatchManager.h"
 
+#include <cstdio>
+#include <string>
 #include <string_view>
 
+#include "audio/PlayerMusic.h"
 #include "audio/SoundManager.h"
 #include "common/ObjectPooler.h"
 #include "flow/SaveManager.h"
+#include "flow/SceneSetup.h"
 #include "match/Item.h"
 #include "match/LevelKnowledge.h"
 #include "match/MatchUI.h"
@@ -27,7 +31,6 @@ namespace peck {
 
 namespace {
 
-constexpr NeighbourLink kSceneSetup{"SceneSetup"};
 constexpr NeighbourLink kSuperExit{"UI_SuperExitMatch"};
 
 // A tick that falls on a frame boundary counts on that frame, whatever the rounding of the frame times.
@@ -45,8 +48,8 @@ void SetMode(PlayerManager* hub, PlayerManager::GameModes mode) {
 
 // Plays a track on the player's music.
 void PlayMusic(int clipIndex, float speed) {
-  (void)clipIndex;
-  (void)speed;
+  PlayerManager* hub = PlayerManager::Instance();
+  if (PlayerMusic* music = hub ? hub->music.Get() : nullptr) music->PlayNext(clipIndex, speed);
 }
 
 // Sets the record colours of the HUD points counter: entry 1 the target, entry 2 the best score.
@@ -113,7 +116,13 @@ void MatchManager::StartArcade() {
 void MatchManager::AddScore(SceneObject* toScore, int points) {
   if (!matchRunning) return;
   LevelKnowledge* registry = know.Get();
-  if (LevelKnowledge::Players* record = registry ? registry->Find(toScore) : nullptr) record->AddScore(points);
+  LevelKnowledge::Players* record = registry ? registry->Find(toScore) : nullptr;
+  if (!record) return;
+  record->AddScore(points);
+  // Formatted on the stack: bread is eaten many times a frame in a busy match.
+  char text[64];
+  std::snprintf(text, sizeof text, "M A T C H = %+d points, score %d", points, record->score);
+  Debug::Log(text);
 }
 
 void MatchManager::AddTime(SceneObject* toScore, int points) {
@@ -227,7 +236,8 @@ Task MatchManager::StartFinal() {
 void MatchManager::CallDead() {
   Debug::Log("P L A Y E R = Dead");
   PlayerManager* hub = PlayerManager::Instance();
-  const auto* spawn = dynamic_cast<SceneObject*>(NeighbourLink::ReferenceOf(kSceneSetup.Instance(), "playerSpawn"));
+  SceneSetup* setup = SceneSetup::Instance();
+  const SceneObject* spawn = setup ? setup->playerSpawn.Get() : nullptr;
   if (hub && spawn) hub->ForcePosition(spawn->transform().Position(), spawn->transform().Rotation());
   SetMode(hub, PlayerManager::GameModes::Locked);
   playerDead = true;

@@ -85,6 +85,7 @@ class Component : public Object {
   bool started_ = false;
   bool startQueued_ = false;
   bool destroyed_ = false;
+  bool destroyQueued_ = false;  // in the world's destroy queue
   std::uint8_t moments_ = 0;
   std::uint32_t listIndex_[3] = {0, 0, 0};
   std::uint32_t firstRoutine_ = 0;  // head of this component's routine list, 0 when none

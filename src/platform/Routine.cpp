@@ -91,21 +91,13 @@ void NextPhysicsStep::await_suspend(std::coroutine_handle<>) const noexcept {
 Routine RoutineScheduler::Start(Component& owner, Task task) {
   Task::Handle handle = task.Release();
   assert(handle && "started an empty task");
-  std::uint32_t index;
-  if (!free_.empty()) {
-    index = free_.back();
-    free_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
+  const std::uint32_t index = slots_.Acquire();
   Slot& s = slots_[index];
   s.handle = handle;
   s.owner = &owner;
   s.wait = Wait::None;
   s.running = false;
   s.stopRequested = false;
-  s.live = true;
   s.awaitedIndex = 0;
   // Link into the owner's list, newest first.
   s.prevOfOwner = 0;
@@ -113,16 +105,15 @@ Routine RoutineScheduler::Start(Component& owner, Task task) {
   if (owner.firstRoutine_) slots_[owner.firstRoutine_].prevOfOwner = index;
   owner.firstRoutine_ = index;
   handle.promise().slot = index;
-  order_.push_back({index, s.generation});
-  ++live_;
-  const Routine routine(index, s.generation);
+  const std::uint32_t generation = slots_.Generation(index);
+  order_.push_back({index, generation});
+  const Routine routine(index, generation);
   Resume(index);  // the first step runs inside the start call
   return routine;
 }
 
 bool RoutineScheduler::IsRunning(Routine r) const {
-  return r.index_ != 0 && r.index_ < slots_.size() && slots_[r.index_].live &&
-         slots_[r.index_].generation == r.generation_ && !slots_[r.index_].stopRequested;
+  return slots_.Contains(r.index_, r.generation_) && !slots_[r.index_].stopRequested;
 }
 
 void RoutineScheduler::Stop(Routine r) {
@@ -140,7 +131,7 @@ void RoutineScheduler::StopAll(Component& owner) {
   std::uint32_t index = owner.firstRoutine_;
   while (index) {
     const std::uint32_t next = slots_[index].nextOfOwner;
-    Stop(Routine(index, slots_[index].generation));
+    Stop(Routine(index, slots_.Generation(index)));
     index = next;
   }
 }
@@ -179,7 +170,7 @@ void RoutineScheduler::Resume(std::uint32_t index) {
 
 void RoutineScheduler::Finish(std::uint32_t index) {
   Slot& s = slots_[index];
-  const std::uint32_t generation = s.generation;
+  const std::uint32_t generation = slots_.Generation(index);
   const bool natural = s.handle.done() && !s.stopRequested;
   Component* owner = s.owner;
   // Unlink from the owner's list.
@@ -190,21 +181,18 @@ void RoutineScheduler::Finish(std::uint32_t index) {
   s.wait = Wait::None;
   Task::Handle h = s.handle;
   s.handle = nullptr;
-  s.live = false;
   s.owner = nullptr;
-  ++s.generation;
-  free_.push_back(index);
-  --live_;
+  slots_.Release(index);
   ++dead_;
   h.destroy();
   // Wake the routines that waited for this one: at once when it returned, at the next routine phase when
   // it was stopped (a stop is often part of tearing the waiter down too).
-  for (std::size_t i = 0; endWaiters_ > 0 && i < slots_.size(); ++i) {
+  for (std::uint32_t i = 1; endWaiters_ > 0 && i < slots_.Size(); ++i) {
     Slot& w = slots_[i];
-    if (!w.live || w.wait != Wait::RoutineEnd || w.awaitedIndex != index || w.awaitedGeneration != generation)
+    if (!slots_.IsLive(i) || w.wait != Wait::RoutineEnd || w.awaitedIndex != index || w.awaitedGeneration != generation)
       continue;
     if (natural && !w.running) {
-      Resume(static_cast<std::uint32_t>(i));
+      Resume(i);
     } else {
       --endWaiters_;
       w.wait = Wait::Frame;
@@ -216,7 +204,7 @@ void RoutineScheduler::Finish(std::uint32_t index) {
 void RoutineScheduler::Compact() {
   std::size_t kept = 0;
   for (const Entry& e : order_)
-    if (slots_[e.index].live && slots_[e.index].generation == e.generation) order_[kept++] = e;
+    if (Current(e)) order_[kept++] = e;
   order_.resize(kept);
   dead_ = 0;
 }
@@ -226,7 +214,7 @@ void RoutineScheduler::ResumeFrameWaits(double scaledTime, double realTime) {
   for (std::size_t i = 0; i < count; ++i) {
     const Entry e = order_[i];
     const Slot& s = slots_[e.index];
-    if (!s.live || s.generation != e.generation || s.running || s.since >= frame_) continue;
+    if (!Current(e) || s.running || s.since >= frame_) continue;
     bool ready = false;
     switch (s.wait) {
       case Wait::Frame: ready = true; break;
@@ -245,7 +233,7 @@ void RoutineScheduler::ResumePhysicsWaits() {
   for (std::size_t i = 0; i < count; ++i) {
     const Entry e = order_[i];
     const Slot& s = slots_[e.index];
-    if (s.live && s.generation == e.generation && !s.running && s.wait == Wait::PhysicsStep &&
+    if (Current(e) && !s.running && s.wait == Wait::PhysicsStep &&
         s.since < physicsPhase_)
       Resume(e.index);
   }

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/Routine.h"
+#include "platform/SlotTable.h"
 
 namespace peck {
 
@@ -19,7 +20,7 @@ class RoutineScheduler {
   void Stop(Routine routine);
   void StopAll(Component& owner);
   bool IsRunning(Routine routine) const;
-  std::size_t LiveCount() const { return live_; }
+  std::size_t LiveCount() const { return slots_.LiveCount(); }
 
   /// Called as a frame begins: waits made during frame N end in frame N+1 at the earliest.
   void BeginFrame(long frame) { frame_ = frame; }
@@ -36,11 +37,9 @@ class RoutineScheduler {
   struct Slot {
     Task::Handle handle;
     Component* owner = nullptr;
-    std::uint32_t generation = 1;
     Wait wait = Wait::None;
     bool running = false;   // inside resume() right now
     bool stopRequested = false;
-    bool live = false;
     double until = 0;
     long since = 0;                   // frame (or physics phase) at suspension
     std::uint32_t awaitedIndex = 0;   // RoutineEnd: the awaited routine
@@ -56,10 +55,10 @@ class RoutineScheduler {
   void Finish(std::uint32_t index);
   void Compact();
 
-  std::vector<Slot> slots_{1};  // slot 0 is never used, so 0 can mean "none"
-  std::vector<std::uint32_t> free_;
+  bool Current(const Entry& e) const { return slots_.Contains(e.index, e.generation); }
+
+  SlotTable<Slot> slots_;  // slot 0 is never used, so 0 can mean "none"
   std::vector<Entry> order_;
-  std::size_t live_ = 0;
   std::size_t dead_ = 0;
   std::uint32_t current_ = 0;
   long frame_ = 0;

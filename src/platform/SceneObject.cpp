@@ -92,9 +92,8 @@ Component* SceneObject::GetComponent(const ComponentType& type) const {
 
 void SceneObject::OnParentChanged(bool wasRoot) {
   const bool isRoot = transform_.parent_ == nullptr;
-  auto& roots = world_.roots_;
-  if (wasRoot && !isRoot) roots.erase(std::find(roots.begin(), roots.end(), this));
-  if (!wasRoot && isRoot) roots.push_back(this);
+  if (wasRoot && !isRoot) world_.RemoveRoot(*this);
+  if (!wasRoot && isRoot) world_.AddRoot(*this);
   world_.RefreshActive(*this);
 }
 

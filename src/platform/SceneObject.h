@@ -98,6 +98,7 @@ class SceneObject : public Object {
   bool inConstruction_ = false;
   bool freed_ = false;          // being torn down
   std::size_t storeIndex_ = 0;  // position in the world's object store
+  std::size_t rootIndex_ = static_cast<std::size_t>(-1);  // position in the world's root list, or -1
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -21,18 +21,17 @@ Object* ResolveObject(ObjectId id) {
 World::World(std::uint64_t seed) : random_(seed) {
   previous_ = currentWorld;
   currentWorld = this;
-  slots_.emplace_back();  // slot 0 is never handed out
 }
 
 World::~World() {
   // Tear down as a scene unload would, so every component sees its deactivation and destruction.
   for (auto& o : objects_) o->persistent_ = false;
   // Template roots are roots like any other: listing them twice would free them twice.
-  std::vector<SceneObject*> roots = roots_;
-  for (SceneObject* r : roots) {
-    r->isTemplate_ = false;
-    r->persistent_ = false;
-  }
+  for (SceneObject* r : roots_)
+    if (r) {
+      r->isTemplate_ = false;
+      r->persistent_ = false;
+    }
   DestroySceneObjects();
   objects_.clear();
   serviceOrder_.clear();
@@ -48,31 +47,49 @@ World* World::CurrentOrNull() { return currentWorld; }
 // ---- Identity table ----
 
 ObjectId World::Register(Object& object) {
-  std::uint32_t index;
-  if (!freeSlots_.empty()) {
-    index = freeSlots_.back();
-    freeSlots_.pop_back();
-  } else {
-    index = static_cast<std::uint32_t>(slots_.size());
-    slots_.emplace_back();
-  }
-  slots_[index].object = &object;
-  object.id_ = {index, slots_[index].generation};
+  const std::uint32_t index = identities_.Acquire();
+  identities_[index] = &object;
+  object.id_ = {index, identities_.Generation(index)};
   return object.id_;
 }
 
 void World::Unregister(Object& object) {
-  Slot& s = slots_[object.id_.index];
-  s.object = nullptr;
-  ++s.generation;
-  freeSlots_.push_back(object.id_.index);
+  identities_[object.id_.index] = nullptr;
+  identities_.Release(object.id_.index);
   object.id_ = {};
 }
 
 Object* World::Resolve(ObjectId id) const {
-  if (id.index >= slots_.size()) return nullptr;
-  const Slot& s = slots_[id.index];
-  return s.generation == id.generation ? s.object : nullptr;
+  Object* const* found = identities_.Find({id.index, id.generation});
+  return found ? *found : nullptr;
+}
+
+// ---- Roots ----
+
+void World::AddRoot(SceneObject& o) {
+  o.rootIndex_ = roots_.size();
+  roots_.push_back(&o);
+}
+
+void World::RemoveRoot(SceneObject& o) {
+  if (o.rootIndex_ == static_cast<std::size_t>(-1)) return;
+  roots_[o.rootIndex_] = nullptr;
+  o.rootIndex_ = static_cast<std::size_t>(-1);
+  ++rootHoles_;
+}
+
+const std::vector<SceneObject*>& World::Roots() const {
+  if (rootHoles_ > 0) {
+    std::size_t kept = 0;
+    for (SceneObject* r : roots_)
+      if (r) {
+        r->rootIndex_ = kept;
+        roots_[kept++] = r;
+      }
+    roots_.resize(kept);
+    rootHoles_ = 0;
+  }
+  return roots_;
 }
 
 // ---- Objects ----
@@ -85,14 +102,14 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   objects_.push_back(std::move(owned));
   if (constructionDepth_ > 0) {
     o->inConstruction_ = true;
-    constructed_.push_back(o);
+    constructed_.push_back(o->Id());
   }
   if (parent) {
     o->transform_.parent_ = &parent->transform_;
     parent->transform_.children_.push_back(&o->transform_);
     if (parent->isTemplate_) o->isTemplate_ = true;
   } else {
-    roots_.push_back(o);
+    AddRoot(*o);
   }
   RefreshActive(*o);
   return o;
@@ -103,14 +120,26 @@ void World::BeginConstruction() { ++constructionDepth_; }
 void World::EndConstruction() {
   assert(constructionDepth_ > 0 && "EndConstruction without BeginConstruction");
   if (--constructionDepth_ > 0) return;
-  std::vector<SceneObject*> batch;
-  batch.swap(constructed_);
-  for (SceneObject* o : batch) o->inConstruction_ = false;
-  for (SceneObject* o : batch) {
-    SceneObject* parent = o->Parent();
-    if (!parent || parent->inConstruction_ || std::find(batch.begin(), batch.end(), parent) == batch.end())
-      RefreshActive(*o);  // roots of the batch; their subtrees follow
-  }
+  // Objects freed while under construction resolve to nothing. The batch's roots are the objects whose
+  // parent is not in the batch (every object in construction is): their subtrees follow.
+  constructedBatch_.swap(constructed_);
+  constructed_.clear();
+  batchRoots_.clear();
+  for (ObjectId id : constructedBatch_)
+    if (auto* o = static_cast<SceneObject*>(Resolve(id))) {
+      const SceneObject* parent = o->Parent();
+      if (!parent || !parent->inConstruction_) batchRoots_.push_back(o);
+    }
+  for (ObjectId id : constructedBatch_)
+    if (auto* o = static_cast<SceneObject*>(Resolve(id))) o->inConstruction_ = false;
+  constructedBatch_.clear();
+  // Activation calls may construct and destroy in turn: walk a list of ids of their own.
+  std::vector<ObjectId> roots;
+  roots.reserve(batchRoots_.size());
+  for (SceneObject* r : batchRoots_) roots.push_back(r->Id());
+  batchRoots_.clear();
+  for (ObjectId id : roots)
+    if (auto* o = static_cast<SceneObject*>(Resolve(id))) RefreshActive(*o);
 }
 
 void World::MarkTemplate(SceneObject& root) {
@@ -165,21 +194,25 @@ SceneObject* World::Instantiate(const SceneObject& original, SceneObject* parent
 }
 
 void World::Destroy(SceneObject* object) {
-  if (!object || object->destroyMarked_) return;
+  if (!object || object->destroyMarked_ || object->freed_) return;
   object->destroyMarked_ = true;
-  destroyQueue_.push_back(object);
+  destroyQueue_.push_back(object->Id());
 }
 
 void World::Destroy(Component* component) {
-  if (!component || component->destroyed_) return;
-  componentDestroyQueue_.push_back(component);
+  if (!component || component->destroyed_ || component->destroyQueued_) return;
+  component->destroyQueued_ = true;
+  componentDestroyQueue_.push_back(component->Id());
 }
 
 void World::DestroySceneObjects() {
-  std::vector<SceneObject*> doomed;
+  std::vector<ObjectId> doomed;
+  doomed.reserve(roots_.size());
   for (SceneObject* r : roots_)
-    if (!r->persistent_ && !r->isTemplate_) doomed.push_back(r);
-  for (SceneObject* r : doomed) DestroyNow(*r);
+    if (r && !r->persistent_ && !r->isTemplate_) doomed.push_back(r->Id());
+  // A destruction call may free other roots first: those resolve to nothing.
+  for (ObjectId id : doomed)
+    if (auto* r = static_cast<SceneObject*>(Resolve(id))) DestroyNow(*r);
 }
 
 void World::DestroyImmediate(SceneObject& root) { DestroyNow(root); }
@@ -194,7 +227,7 @@ SceneObject* World::Find(std::string_view path) const {
   const std::size_t slash = path.find('/');
   const std::string_view head = path.substr(0, slash);
   for (SceneObject* r : roots_) {
-    if (!r->activeInHierarchy_ || r->name_ != head) continue;
+    if (!r || !r->activeInHierarchy_ || r->name_ != head) continue;
     if (slash == std::string_view::npos) return r;
     if (Transform* t = r->transform_.Find(path.substr(slash + 1))) return &t->sceneObject();
   }
@@ -248,7 +281,7 @@ void World::RefreshComponent(Component& c) {
   if (should) {
     if (!c.started_ && !c.startQueued_) {
       c.startQueued_ = true;
-      startQueue_.push_back(&c);
+      startQueue_.push_back(c.Id());
     }
     c.OnActivate();
   } else {
@@ -270,7 +303,6 @@ void World::RemoveComponentFromLists(Component& c) {
       lists_[list][c.listIndex_[list]] = nullptr;
       listsDirty_ = true;
     }
-  if (c.startQueued_) std::replace(startQueue_.begin(), startQueue_.end(), &c, static_cast<Component*>(nullptr));
 }
 
 void World::CompactLists() {
@@ -299,8 +331,6 @@ void World::DestroyComponentNow(Component& c) {
   c.destroyed_ = true;
   if (c.created_) c.OnDestroy();
   RemoveComponentFromLists(c);
-  for (auto& [type, id] : singletons_)
-    if (id == c.Id()) id = {};
   SceneObject& o = *c.owner_;
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
   std::unique_ptr<Component> owned = std::move(*it);
@@ -310,42 +340,47 @@ void World::DestroyComponentNow(Component& c) {
 
 void World::DestroyNow(SceneObject& root) {
   if (root.freed_) return;
-  // Every object of the subtree, parents first.
-  std::vector<SceneObject*> tree{&root};
-  for (std::size_t i = 0; i < tree.size(); ++i)
-    for (Transform* child : tree[i]->transform_.children_) tree.push_back(&child->sceneObject());
+  // Every object of the subtree, parents first, gathered at the end of a scratch list that nested
+  // destructions (from the calls below) extend and give back in turn.
+  const std::size_t first = destroyScratch_.size();
+  destroyScratch_.push_back(&root);
+  for (std::size_t i = first; i < destroyScratch_.size(); ++i)
+    for (Transform* child : destroyScratch_[i]->transform_.children_) destroyScratch_.push_back(&child->sceneObject());
+  const std::size_t last = destroyScratch_.size();
+  // Marked first, so that a call below that destroys part of this subtree at once leaves it to this pass.
+  for (std::size_t t = first; t < last; ++t) destroyScratch_[t]->freed_ = true;
   // Deactivate (children see their deactivation as part of their parent's).
-  for (SceneObject* o : tree) {
-    o->freed_ = true;
+  for (std::size_t t = first; t < last; ++t) {
+    SceneObject* o = destroyScratch_[t];
     if (o->activeInHierarchy_) {
       o->activeInHierarchy_ = false;
       for (std::size_t i = 0; i < o->components_.size(); ++i) RefreshComponent(*o->components_[i]);
     }
     for (auto& c : o->components_) routines_.StopAll(*c);
   }
-  for (SceneObject* o : tree)
+  for (std::size_t t = first; t < last; ++t) {
+    SceneObject* o = destroyScratch_[t];
     for (std::size_t i = 0; i < o->components_.size(); ++i) {
       Component& c = *o->components_[i];
       if (c.destroyed_) continue;
       c.destroyed_ = true;
       if (c.created_) c.OnDestroy();
     }
+  }
   root.transform_.Detach();
-  for (auto it = tree.rbegin(); it != tree.rend(); ++it) FreeObject(**it);
+  for (std::size_t t = last; t-- > first;) FreeObject(*destroyScratch_[t]);
+  destroyScratch_.resize(first);
 }
 
 void World::FreeObject(SceneObject& o) {
   for (auto& c : o.components_) {
     routines_.StopAll(*c);  // a destruction call may have started one
     RemoveComponentFromLists(*c);
-    for (auto& [type, id] : singletons_)
-      if (id == c->Id()) id = {};
     Unregister(*c);
   }
   o.components_.clear();
-  if (auto it = std::find(roots_.begin(), roots_.end(), &o); it != roots_.end()) roots_.erase(it);
-  if (auto it = std::find(destroyQueue_.begin(), destroyQueue_.end(), &o); it != destroyQueue_.end()) *it = nullptr;
-  if (o.inConstruction_) constructed_.erase(std::find(constructed_.begin(), constructed_.end(), &o));
+  // Queued ids of the object and its components go stale with their unregistration.
+  RemoveRoot(o);
   Unregister(o);
   const std::size_t index = o.storeIndex_;
   std::unique_ptr<SceneObject> owned = std::move(objects_[index]);
@@ -369,8 +404,8 @@ void World::RunList(int list, void (Component::*moment)()) {
 
 void World::RunFirstFrames() {
   for (std::size_t i = 0; i < startQueue_.size(); ++i) {
-    Component* c = startQueue_[i];
-    if (!c) continue;
+    auto* c = static_cast<Component*>(Resolve(startQueue_[i]));
+    if (!c) continue;  // destroyed before its first frame
     c->startQueued_ = false;
     if (c->active_ && !c->started_) {
       c->started_ = true;
@@ -399,6 +434,8 @@ void World::PhysicsSteps() {
 
 void World::Frame(float unscaledDeltaTime) {
   assert(currentWorld == this && "ran a frame of a world that is not current");
+  // Recording image sequences: game time steps by the capture rate, however long the frame really took.
+  if (time_.captureFramerate > 0) unscaledDeltaTime = 1.0f / static_cast<float>(time_.captureFramerate);
   time_.unscaledDeltaTime = unscaledDeltaTime;
   time_.deltaTime = unscaledDeltaTime * time_.timeScale;
   time_.time += time_.deltaTime;
@@ -418,11 +455,12 @@ void World::Frame(float unscaledDeltaTime) {
 
   // Destruction marked during the frame, including what destruction calls mark in turn.
   while (!destroyQueue_.empty() || !componentDestroyQueue_.empty()) {
-    std::vector<Component*> components;
-    components.swap(componentDestroyQueue_);
-    for (Component* c : components) DestroyComponentNow(*c);
+    componentDestroyBatch_.swap(componentDestroyQueue_);
+    for (ObjectId id : componentDestroyBatch_)
+      if (auto* c = static_cast<Component*>(Resolve(id))) DestroyComponentNow(*c);
+    componentDestroyBatch_.clear();
     for (std::size_t i = 0; i < destroyQueue_.size(); ++i)
-      if (SceneObject* o = destroyQueue_[i]) DestroyNow(*o);
+      if (auto* o = static_cast<SceneObject*>(Resolve(destroyQueue_[i]))) DestroyNow(*o);
     destroyQueue_.clear();
   }
   if (listsDirty_) CompactLists();

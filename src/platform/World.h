@@ -11,6 +11,7 @@
 #include "platform/ProjectSettings.h"
 #include "platform/Random.h"
 #include "platform/RoutineScheduler.h"
+#include "platform/SlotTable.h"
 #include "platform/Time.h"
 
 namespace peck {
@@ -47,6 +48,7 @@ struct TimeState {
   double accumulator = 0;
   long frameCount = 0;
   bool inPhysicsStep = false;
+  int captureFramerate = 0;  // > 0: every frame lasts 1 / captureFramerate seconds, whatever it is given
 };
 
 /// Owns a run's objects and runs its frames. Exactly one world is current at a time; static accessors
@@ -82,8 +84,8 @@ class World {
   /// Destroys an object tree at once, with its deactivation and destruction calls. For scene loads that
   /// fail half-way or swap scenes; game code uses the deferred `Destroy`.
   void DestroyImmediate(SceneObject& root);
-  /// Root objects, in creation order.
-  const std::vector<SceneObject*>& Roots() const { return roots_; }
+  /// Root objects, in the order they became roots.
+  const std::vector<SceneObject*>& Roots() const;
   /// First active object with this tag, or nullptr.
   SceneObject* FindWithTag(std::string_view tag) const;
   /// First active root (or descendant, by a "Root/Child" path) with this name, or nullptr.
@@ -141,26 +143,32 @@ class World {
   void DestroyNow(SceneObject& object);
   void DestroyComponentNow(Component& component);
   void FreeObject(SceneObject& object);
+  void AddRoot(SceneObject& object);
+  void RemoveRoot(SceneObject& object);
   void RunFirstFrames();
   void RunList(int list, void (Component::*moment)());
   void CompactLists();
   void PhysicsSteps();
 
-  struct Slot {
-    Object* object = nullptr;
-    std::uint32_t generation = 1;
-  };
-  std::vector<Slot> slots_;
-  std::vector<std::uint32_t> freeSlots_;
+  SlotTable<Object*> identities_;  // what ids resolve to
 
   std::vector<std::unique_ptr<SceneObject>> objects_;
-  std::vector<SceneObject*> roots_;
+  // Roots in the order they became roots; a removed root leaves a hole (null) until the list is next read,
+  // so that tearing down many roots stays linear.
+  mutable std::vector<SceneObject*> roots_;
+  mutable std::size_t rootHoles_ = 0;
   std::vector<Component*> lists_[3];  // per-frame, after-frame, physics-step; creation order, null = removed
   bool listsDirty_ = false;
-  std::vector<Component*> startQueue_;
-  std::vector<SceneObject*> destroyQueue_;
-  std::vector<Component*> componentDestroyQueue_;
-  std::vector<SceneObject*> constructed_;
+  // Queues keep ids, not pointers: an entry whose target was freed meanwhile (destroyed twice, or freed by
+  // a scene swap) resolves to nothing and is passed over. The targets' marks keep each queued only once.
+  std::vector<ObjectId> startQueue_;
+  std::vector<ObjectId> destroyQueue_;
+  std::vector<ObjectId> componentDestroyQueue_;
+  std::vector<ObjectId> componentDestroyBatch_;
+  std::vector<ObjectId> constructed_;
+  std::vector<ObjectId> constructedBatch_;
+  std::vector<SceneObject*> batchRoots_;
+  std::vector<SceneObject*> destroyScratch_;  // subtrees being torn down, nested ones behind
   int constructionDepth_ = 0;
 
   ProjectSettings settings_;

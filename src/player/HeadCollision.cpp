@@ -4,15 +4,11 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/physics/Collider.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMode.h"
+#include "ui/UI_PlayerFader.h"
 
 namespace peck {
-
-namespace {
-constexpr NeighbourLink kFader{"UI_PlayerFader"};
-}
 
 bool HeadCollision::IsWall(const Collider& other) const {
   const int walls = sceneObject().world().LayerIndex("Walls");
@@ -21,7 +17,7 @@ bool HeadCollision::IsWall(const Collider& other) const {
 
 void HeadCollision::OnTriggerEnter(Collider& other) {
   if (!IsWall(other) || blackedOut) return;
-  kFader.Call(fade.Get(), "FadeIn");
+  if (UI_PlayerFader* fader = fade.Get()) fader->FadeIn();
   blackedOut = true;
   if (PlayerMode* modes = playerMode.Get()) modes->UpdateState(PlayerMode::PlayerState::Locked, false);
   if (PlayerManager* hub = PlayerManager::Instance()) hub->ModeUpdate(PlayerManager::GameModes::Locked);
@@ -31,7 +27,7 @@ void HeadCollision::OnTriggerExit(Collider& /*other*/) {
   // Any exit ends the black-out, whatever volume it was: the view is never held black by bookkeeping
   // that a switched-off guard could have missed.
   if (!blackedOut) return;
-  kFader.Call(fade.Get(), "FadeOut");
+  if (UI_PlayerFader* fader = fade.Get()) fader->FadeOut();
   blackedOut = false;
   if (PlayerMode* modes = playerMode.Get()) modes->UpdateState(PlayerMode::PlayerState::Walk, false);
   if (PlayerManager* hub = PlayerManager::Instance()) hub->ModeUpdate(PlayerManager::GameModes::Action);

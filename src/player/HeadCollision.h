@@ -7,6 +7,7 @@
 namespace peck {
 
 class PlayerMode;
+class UI_PlayerFader;
 
 /// On a trigger volume around the head. When the head enters a collider on the layer "Walls" the view
 /// fades to black and the player is locked; the next trigger exit, of any volume, fades the view back and
@@ -14,7 +15,7 @@ class PlayerMode;
 class HeadCollision : public Component {
  public:
   bool blackedOut = false;      ///< the view is blacked out by a wall
-  Ref<SceneObject> fade;        ///< carries the screen fader (UI_PlayerFader)
+  Ref<UI_PlayerFader> fade;     ///< the screen fader
   Ref<PlayerMode> playerMode;   ///< the action states
 
   void OnTriggerEnter(Collider& other) override;

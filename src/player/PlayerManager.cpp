@@ -2,26 +2,24 @@
 
 #include <cstdio>
 
+#include "audio/PitchBend.h"
+#include "audio/PlayerMusic.h"
 #include "audio/SoundManager.h"
+#include "flow/SceneSetup.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/physics/CharacterController.h"
 #include "player/Camera6DOF.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerAnimations.h"
 #include "player/PlayerMode.h"
 #include "player/PlayerMovement.h"
 #include "player/RayCaster.h"
 #include "ui/PlayerUI.h"
+#include "ui/UI_PlayerFader.h"
 
 namespace peck {
-
-namespace {
-// The scene set-up and the screen fader are reached by their registered names.
-constexpr NeighbourLink kSceneSetup{"SceneSetup"};
-}  // namespace
 
 PlayerManager* PlayerManager::Instance() { return InstanceOf<PlayerManager>(); }
 
@@ -77,8 +75,8 @@ void PlayerManager::ModeUpdate(GameModes state) {
 }
 
 void PlayerManager::CallDeath() {
-  if (bool* set = NeighbourLink::FieldOf<bool>(kSceneSetup.Instance(), "set")) *set = true;
-  if (PlayerUI* display = ui.Get()) NeighbourLink::CallOn(display->fade.Get(), "FadeIn");
+  if (SceneSetup* setup = SceneSetup::Instance()) setup->set = true;
+  if (UI_PlayerFader* fade = UI_PlayerFader::OfPlayer()) fade->FadeIn();
 }
 
 void PlayerManager::ForcePosition(Vector3 pos, Quaternion rot) {

@@ -8,9 +8,11 @@
 namespace peck {
 
 class Camera6DOF;
+class PitchBend;
 class PlayerAnimations;
 class PlayerMode;
 class PlayerMovement;
+class PlayerMusic;
 class RayCaster;
 class PlayerUI;
 class SoundManager;
@@ -18,8 +20,7 @@ class SoundManager;
 /// One instance for the whole run, on the player's root object (tag "player"). Every other subsystem
 /// reaches the player through Instance(). ModeUpdate switches the whole player between menu selection,
 /// action in a level and locked, configuring the aim ray, the action state and the locomotion.
-/// The music and the pitch effects are neighbours reached by their registered names on the objects these
-/// references name (see NeighbourLink); the other references are typed.
+/// Its neighbours are typed references.
 class PlayerManager : public Component {
  public:
   /// Game modes.
@@ -36,9 +37,9 @@ class PlayerManager : public Component {
   Ref<RayCaster> ray;             ///< aim ray
   Ref<PlayerAnimations> anim;     ///< body animations
   Ref<PlayerUI> ui;               ///< the head-locked display
-  Ref<SceneObject> music;         ///< carries the music player (PlayerMusic)
+  Ref<PlayerMusic> music;         ///< the music player
   Ref<SoundManager> sound;        ///< the player's numbered sounds
-  Ref<SceneObject> pitch;         ///< carries the audio pitch effects (PitchBend)
+  Ref<PitchBend> pitch;           ///< the slow-motion pitch bend
   GameModes gameMode = GameModes::Selection;  ///< current game mode (0 until first set)
   Ref<Camera6DOF> cameraFollow;   ///< the camera rig, taken from Camera6DOF::Instance() on first frame
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "audio/PitchBend.h"
 #include "audio/SoundManager.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
@@ -9,7 +10,6 @@
 #include "platform/Time.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
-#include "player/NeighbourLink.h"
 #include "player/OrientationManager.h"
 #include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
@@ -22,13 +22,9 @@
 namespace peck {
 
 namespace {
-// The pitch effects are reached by their registered name.
-constexpr NeighbourLink kPitch{"PitchBend"};
 
 constexpr int kTurboSound = 7;
 constexpr int kHammerSound = 8;
-
-SceneObject* Get(const Ref<SceneObject>& r) { return r.Get(); }
 }  // namespace
 
 PlayerMode::PlayerMode() {
@@ -209,7 +205,8 @@ void PlayerMode::DoSlowMo() {
 Task PlayerMode::SlowMo() {
   slowmo = true;
   Debug::Log("P L A Y E R : slowmo");
-  if (PlayerManager* hub = PlayerManager::Instance()) kPitch.Call(Get(hub->pitch), "DoRepitch");
+  if (PlayerManager* hub = PlayerManager::Instance())
+    if (PitchBend* bend = hub->pitch.Get()) bend->DoRepitch();
   float t = slowmoTime;
   Time::SetTimeScale(0);
   while (t > 0) {

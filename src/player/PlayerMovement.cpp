@@ -4,6 +4,7 @@
 
 #include "audio/SoundManager.h"
 #include "common/ExtensionMethods.h"
+#include "environment/MovingPlatform.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
@@ -11,7 +12,6 @@
 #include "platform/physics/Physics.h"
 #include "platform/rendering/Camera.h"
 #include "player/Camera6DOF.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMode.h"
@@ -21,8 +21,6 @@
 namespace peck {
 
 namespace {
-// Moving platforms are reached by their registered name.
-constexpr NeighbourLink kMovingPlatform{"MovingPlatform"};
 
 constexpr int kDeflectionSound = 6;
 constexpr int kLandingSound = 9;
@@ -190,8 +188,10 @@ void PlayerMovement::Hover() {
 }
 
 void PlayerMovement::Platform() {
-  const Vector3* force = kMovingPlatform.Field<Vector3>(movingPlatform.Get(), "platformForce");
-  platformForce = force ? *force : Vector3::Zero();
+  const MovingPlatform* platform = movingPlatform.Get();
+  platformForce = platform ? platform->platformForce : Vector3::Zero();
+  // The head rides along with the body: left behind, the head follow would pull the body off the deck.
+  if (platformForce != Vector3::Zero()) ParentRig();
 }
 
 void PlayerMovement::GravityDecay(float dt) {

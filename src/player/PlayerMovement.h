@@ -13,6 +13,7 @@
 namespace peck {
 
 class Camera6DOF;
+class MovingPlatform;
 class PlayerManager;
 
 /// Moves the player's body, a character-controller capsule on the player's root object. Each peck at
@@ -63,7 +64,7 @@ class PlayerMovement : public Component, public ControllerHitReceiver {
   float hoverIntensity = 0, hoverDistance = 0;  ///< strength and reach of the current hover source
   bool isHover = false;              ///< inside a hover platform's volume
   bool isPlatform = false;           ///< standing in a moving platform's volume
-  Ref<SceneObject> movingPlatform;   ///< carries the current MovingPlatform; its platformForce is read
+  Ref<MovingPlatform> movingPlatform;  ///< the current moving platform; its platformForce is read
   bool isInvincible = false;         ///< attacks do not deflect
   bool dead = false;                 ///< death has been reported and not yet cleared
   bool turboActive = false;          ///< the turbo dash may run

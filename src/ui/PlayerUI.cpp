@@ -1,5 +1,6 @@
 #include "ui/PlayerUI.h"
 
+#include "audio/PlayerMusic.h"
 #include "audio/SoundManager.h"
 #include "common/GenericScripts.h"
 #include "match/MatchManager.h"
@@ -11,20 +12,17 @@
 #include "platform/rendering/Material.h"
 #include "platform/rendering/MeshFilter.h"
 #include "platform/rendering/MeshRenderer.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
 #include "ui/DisableOnStop.h"
 #include "ui/UI_FillBar.h"
 #include "ui/UI_FlashScreen.h"
 #include "ui/UI_MeshNumbers.h"
+#include "ui/UI_PlayerFader.h"
 #include "ui/UI_Scaler.h"
 
 namespace peck {
 
 namespace {
-// The music player and the fader are reached by their registered names.
-constexpr NeighbourLink kMusic{"PlayerMusic"};
-
 constexpr int kReadySound = 0;
 constexpr int kGoSound = 1;
 constexpr float kWatchPeriod = 0.2f;  // seconds between readings of the worn sensor
@@ -108,7 +106,7 @@ Task PlayerUI::CountIn() {
 
   Pop(ready.Get(), counterCurve, false);
   if (PlayerManager* hub = PlayerManager::Instance())
-    kMusic.Call(hub->music.Get(), "StopMusic", HookArgument::Float(1));
+    if (PlayerMusic* music = hub->music.Get()) music->StopMusic(1);
   while (ready.Get() && ScaleOf(*ready.Get()) != 0) co_await NextFrame{};
 
   if (MatchManager* match = MatchManager::Instance()) match->StartArcade();
@@ -165,13 +163,19 @@ void PlayerUI::SetKickShake(bool value) {
 Task PlayerUI::WatchHeadset() {
   while (true) {
     hif = Headset::IsWorn();
-    Component* fader = fade.Get();
-    const ClipPlayer* player = fader ? dynamic_cast<ClipPlayer*>(NeighbourLink::ReferenceOf(fader, "anim")) : nullptr;
+    UI_PlayerFader* fader = fade.Get();
+    const ClipPlayer* player = fader ? fader->anim.Get() : nullptr;
+    // A reading that meets a playing fade waits for the next one.
     const bool fading = player && player->IsPlaying();
     if (fader && !fading && hif != playerInside) {
       playerInside = hif;
       if (!fader->sceneObject().ActiveSelf()) fader->sceneObject().SetActive(true);
-      // The closing and opening fades themselves need the fader's typed clip calls.
+      if (!hif) {
+        fader->ResetFrame(fader->inClip);
+        fader->SimpleFade(fader->inClip, false);
+      } else {
+        fader->SimpleFade(fader->outClip, false);
+      }
     }
     co_await watchWait_;
   }

@@ -16,6 +16,7 @@ class MeshRenderer;
 class UI_FillBar;
 class UI_FlashScreen;
 class UI_MeshNumbers;
+class UI_PlayerFader;
 class UI_Scaler;
 
 /// One per player rig, for the whole run. Holds the display pieces other components reach (the counters,
@@ -26,7 +27,7 @@ class PlayerUI : public Component {
  public:
   Ref<SceneObject> uiRotator;     ///< turns with the view; menus and match panels hang below it
   Ref<SceneObject> cam;           ///< the head camera
-  Ref<Component> fade;            ///< the screen fader (UI_PlayerFader)
+  Ref<UI_PlayerFader> fade;       ///< the screen fader
   Ref<UI_FlashScreen> flash;      ///< the knock-away flash
   Ref<UI_MeshNumbers> timer;      ///< match time
   Ref<UI_MeshNumbers> points;     ///< score; thresholds 1 and 2 are set at each match start

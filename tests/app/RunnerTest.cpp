@@ -1,31 +1,20 @@
 // The runner binary: options, exit codes and one-line reasons for bad input.
 #include <gtest/gtest.h>
 
-#include <sys/wait.h>
+#include <stdlib.h>
 
-#include <array>
-#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
+
+#include "app/PeckProcess.h"
 
 namespace peck {
 namespace {
 
-struct RunResult {
-  int exitCode;
-  std::string output;  // standard output and standard error together
-};
-
-RunResult Peck(const std::string& arguments) {
-  const std::string command = std::string(PECK_BINARY) + " " + arguments + " 2>&1";
-  RunResult run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 512> buffer;
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using testing::Peck;
+using testing::RunResult;
 
 const std::string kTest = PECK_CONTENT_DIR "/test";
 
@@ -69,11 +58,86 @@ TEST(RunnerTest, RunsASceneFileForTheSimulatedLength) {
   EXPECT_EQ(run.output, "");
 }
 
+// The game switches its own messages off as it starts; a damaged preference file is still told on standard
+// error, and the game's own messages stay silent.
+TEST(RunnerTest, ProblemsTheUserMustSeeReachStandardErrorWhileTheGameIsSilent) {
+  std::string folder = (std::filesystem::temp_directory_path() / "peck-runner-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string prefs = folder + "/preferences";
+  std::ofstream(prefs) << "peck-preferences 1\nint Level01 40\nint broken x\n";
+  const RunResult run = Peck("--scene " + kTest + "/quiet-prefs.yaml --seconds 0.1 --prefs " + prefs);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("peck: preferences: " + prefs + " line 3: \"x\" is not an int"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("kept the damaged file as " + prefs + ".damaged-1"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "only the problem: " << run.output;
+  std::filesystem::remove_all(folder);
+}
+
 TEST(RunnerTest, HelpListsTheOptions) {
   const RunResult run = Peck("--help");
   EXPECT_EQ(run.exitCode, 0);
-  for (const char* option : {"--fps", "--seconds", "--seed", "--log", "--scene", "--prefs", "--content", "--head-trace"})
+  for (const char* option : {"--fps", "--seconds", "--seed", "--log", "--scene", "--prefs", "--content", "--head-trace",
+                             "--bot", "--summary", "--telemetry", "--telemetry-objects", "--check"})
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
+  // The bounds of the run are stated where the options are.
+  for (const char* bound : {"1 to 1000", "0 to 86400", "0 to 2^64-1"})
+    EXPECT_NE(run.output.find(bound), std::string::npos) << bound;
+}
+
+// The bot's run on the target scene: the table on standard output, the JSON summary, and the telemetry
+// rows of the chosen objects, frame by frame.
+TEST(RunnerTest, TheBotRunWritesItsSummaryAndTheTelemetryOfTheChosenObjects) {
+  const std::string dir = ::testing::TempDir();
+  const std::string summary = dir + "/peck-summary.json", telemetry = dir + "/peck-telemetry.csv";
+  const std::string args = "--bot --scene " + kTest + "/peck-target.yaml --seconds 2 --seed 4 --prefs /dev/null --summary " +
+                           summary + " --telemetry " + telemetry + " --telemetry-objects 'Tar?et,MainCam*'";
+  const RunResult run = Peck(args, false);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output.rfind("scene ", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("peck-target"), std::string::npos) << run.output;
+  EXPECT_NE(run.output.find("2.0 simulated seconds in "), std::string::npos) << run.output;
+
+  auto read = [](const std::string& file) {
+    std::ifstream in(file);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+  };
+  const std::string json = read(summary);
+  EXPECT_NE(json.find("\"levels\": [\n    {\"scene\": \"peck-target\", \"buildIndex\": -1, \"score\": null, "
+                      "\"target\": null, \"best\": null, \"won\": null, \"pecks\": 1,"),
+            std::string::npos)
+      << json;
+  EXPECT_NE(json.find("\"simulatedSeconds\": 2.000"), std::string::npos) << json;
+  ASSERT_EQ(Peck(args, false).exitCode, 0);
+  EXPECT_EQ(read(summary), json) << "the same seed gives the same summary";
+
+  // One row per frame for the head camera (by its tag) and the target (by name), the target's active flag
+  // dropping once the peck switched it off.
+  std::istringstream rows(read(telemetry));
+  std::string line;
+  std::getline(rows, line);
+  EXPECT_EQ(line, "frame,time,id,name,tag,active,x,y,z,rx,ry,rz");
+  int heads = 0, targets = 0, targetsOff = 0;
+  while (std::getline(rows, line)) {
+    if (line.find(",Head,MainCamera,1,") != std::string::npos) ++heads;
+    if (line.find(",Target,Untagged,") != std::string::npos) {
+      ++targets;
+      if (line.find(",Target,Untagged,0,0.0000,1.6000,1.2000,") != std::string::npos) ++targetsOff;
+    }
+  }
+  EXPECT_EQ(heads, 144);
+  EXPECT_EQ(targets, 144);
+  EXPECT_GT(targetsOff, 100);
+  EXPECT_LT(targetsOff, 144);
+}
+
+TEST(RunnerTest, ATelemetryFileThatCannotBeWrittenStopsTheRunAtOnce) {
+  const RunResult run = Peck("--scene " + kTest + "/runner.yaml --telemetry /no-such-folder/t.csv --prefs /dev/null");
+  EXPECT_EQ(run.exitCode, 1);
+  EXPECT_NE(run.output.find("peck: /no-such-folder/t.csv: cannot write the telemetry file"), std::string::npos)
+      << run.output;
 }
 
 }  // namespace

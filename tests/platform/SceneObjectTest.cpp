@@ -1,6 +1,7 @@
 // Moments, activation, template copies, destruction and references of the engine core.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -148,6 +149,75 @@ TEST_F(SceneObjectTest, AFreedSlotReusedByANewObjectDoesNotReviveOldReferences) 
   SceneObject* b = SceneObject::Create("b");
   EXPECT_EQ(b->Id().index, old.Id().index) << "the slot is reused";
   EXPECT_FALSE(old);
+}
+
+// What is queued for destruction may be queued again, or freed by a scene swap before the frame ends: the
+// end of the frame must then pass over it, never reach the freed component.
+TEST_F(SceneObjectTest, AQueuedComponentDestroyedAgainOrFreedFirstEndsOnce) {
+  struct Case {
+    const char* name;
+    void (*act)(World&, SceneObject&, Component&);
+  };
+  const Case cases[] = {
+      {"destroyed twice in a frame",
+       [](World&, SceneObject&, Component& c) {
+         SceneObject::Destroy(&c);
+         SceneObject::Destroy(&c);
+       }},
+      {"its object freed by a scene swap",
+       [](World& w, SceneObject&, Component& c) {
+         SceneObject::Destroy(&c);
+         w.DestroySceneObjects();
+       }},
+      {"its object freed at once",
+       [](World& w, SceneObject& o, Component& c) {
+         SceneObject::Destroy(&c);
+         w.DestroyImmediate(o);
+       }},
+      {"its object destroyed in the same frame",
+       [](World&, SceneObject& o, Component& c) {
+         SceneObject::Destroy(&c);
+         SceneObject::Destroy(&o);
+         SceneObject::Destroy(&c);
+       }},
+  };
+  for (const Case& k : cases) {
+    SCOPED_TRACE(k.name);
+    World w;
+    journal.clear();
+    SceneObject* a = SceneObject::Create("a");
+    auto* r = a->AddComponent<Recorder>();
+    w.Frame(0.1f);
+    journal.clear();
+    k.act(w, *a, *r);
+    w.Frame(0.1f);
+    w.Frame(0.1f);
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "a.destroy"), 1);
+  }
+}
+
+TEST_F(SceneObjectTest, AnObjectQueuedForDestructionAndFreedFirstSparesTheSlotsNextOccupant) {
+  SceneObject* a = SceneObject::Create("a");
+  SceneObject::Destroy(a);
+  world.DestroySceneObjects();
+  SceneObject* b = SceneObject::Create("b");
+  Ref<SceneObject> next = b;
+  world.Frame(0.1f);
+  EXPECT_TRUE(next) << "the queued destruction was for the old occupant";
+}
+
+TEST_F(SceneObjectTest, RootsKeepTheirOrderAcrossReparentingAndDestruction) {
+  SceneObject* a = SceneObject::Create("a");
+  SceneObject* b = SceneObject::Create("b");
+  SceneObject* c = SceneObject::Create("c");
+  SceneObject* d = SceneObject::Create("d");
+  b->transform().SetParent(&a->transform());
+  SceneObject::Destroy(c);
+  world.Frame(0.1f);
+  EXPECT_EQ(world.Roots(), (std::vector<SceneObject*>{a, d}));
+  b->transform().SetParent(nullptr);
+  world.DestroyImmediate(*a);
+  EXPECT_EQ(world.Roots(), (std::vector<SceneObject*>{d, b}));
 }
 
 TEST_F(SceneObjectTest, TemplateCopyRemapsReferencesInsideTheTreeOnly) {

@@ -5,12 +5,14 @@
 #include <string>
 #include <vector>
 
+#include "audio/PitchBend.h"
 #include "audio/SoundManager.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/World.h"
 #include "platform/animation/Animator.h"
+#include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/physics/CharacterController.h"
 #include "platform/physics/SphereCollider.h"
@@ -37,7 +39,7 @@ constexpr float kDt = 1.0f / 64;
 
 // The player's root with hub, action modes and locomotion (no capsule: the body stays where it is put), a
 // head with the aim ray looking along +z, the body animations with the pitch lock, and the player's sounds;
-// the display and the pitch effects are stand-ins. Targets record each delivered hit as "<name>" in `hits`.
+// the display is a stand-in; the pitch bend bends a mixer of the fixture's own. Targets record each delivered hit as "<name>" in `hits`.
 struct PlayerFixture : ::testing::Test {
   World world;
   AnimatorController walkController;
@@ -55,7 +57,8 @@ struct PlayerFixture : ::testing::Test {
   UI_Scaler* kickLogo = nullptr;
   SceneObject* speedLines = nullptr;
   DisableOnStop* speedLinesStop = nullptr;
-  StandInPitch* pitch = nullptr;
+  AudioMixer mixer;
+  PitchBend* pitch = nullptr;
   std::vector<std::string> hits;
   std::vector<std::string> logs;
 
@@ -113,14 +116,18 @@ struct PlayerFixture : ::testing::Test {
     speedLines->SetActive(false);
     ui->animeSpeed = speedLines;
     ui->animeSpeedStop = speedLinesStop;
-    pitch = hud->AddComponent<StandInPitch>();
+    mixer.AddGroup("Master");
+    mixer.Expose("_masterPitch", "Master", AudioMixerTarget::Pitch);
+    pitch = hud->AddComponent<PitchBend>();
+    pitch->mixer = &mixer;
+    pitch->blastPitch = ValueCurve::Linear(0, 0.25f, 1, 1);
     hub->mode = modes;
     hub->ray = caster;
     hub->move = move;
     hub->anim = anim;
     hub->ui = ui;
     hub->sound = sound;
-    hub->pitch = hud;
+    hub->pitch = pitch;
     modes->rayCaster = caster;
     modes->playerManager = hub;
     modes->orient = orient;
@@ -373,10 +380,11 @@ TEST_F(PlayerFixture, FreezeStopsGameTimeForRealSecondsAndAStateChangeEndsIt) {
   modes->DoSlowMo();
   EXPECT_TRUE(modes->slowmo);
   EXPECT_EQ(Time::TimeScale(), 0);
-  EXPECT_EQ(pitch->repitches, 1);
+  const Routine bend = pitch->pitchRoutine;
+  EXPECT_TRUE(bend.IsRunning()) << "the freeze bends the pitch";
   EXPECT_EQ(logs.back(), "P L A Y E R : slowmo");
   modes->DoSlowMo();  // already freezing: nothing new
-  EXPECT_EQ(pitch->repitches, 1);
+  EXPECT_EQ(pitch->pitchRoutine, bend);
   // 0.25 real seconds of 1/64 s frames: the first subtraction happens as the freeze starts.
   int frames = 0;
   while (modes->slowmo && frames < 100) {
@@ -392,7 +400,7 @@ TEST_F(PlayerFixture, FreezeStopsGameTimeForRealSecondsAndAStateChangeEndsIt) {
   EXPECT_EQ(Time::TimeScale(), 1);
   modes->DoSlowMo();  // freezes again
   EXPECT_EQ(Time::TimeScale(), 0);
-  EXPECT_EQ(pitch->repitches, 3);
+  EXPECT_NE(pitch->pitchRoutine, bend) << "a new bend";
 }
 
 TEST_F(PlayerFixture, ForcePositionMovesTheRootWithItsColliderOffAndLogsTheMove) {

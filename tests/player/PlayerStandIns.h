@@ -1,7 +1,6 @@
 #pragma once
-// Stand-ins for the player's neighbours that the game does not build yet (the pitch effects, the scene set-up
-// and the final-exit button), registered under the names the game reaches them by, so that those calls can
-// be watched. Each records what it was asked.
+// A stand-in for a neighbour that the game does not build yet (the final-exit button), registered under the
+// name the game reaches it by, so that what is read from it can be set.
 
 #include <string>
 
@@ -12,18 +11,8 @@
 
 namespace peck::testing {
 
-struct StandInSceneSetup : Component {
-  Ref<SceneObject> playerSpawn;
-  void OnCreate() override { SetInstanceOf(this); }
-};
-
 struct StandInSuperExit : Component {
   GameScenes scene = GameScenes::LevelSelection;
-};
-
-struct StandInPitch : Component {
-  int repitches = 0;
-  void DoRepitch() { ++repitches; }
 };
 
 /// Registers the stand-ins; returns the names the game registers itself already (empty when every
@@ -37,16 +26,11 @@ inline const std::string& RegisterStandIns() {
       names += names.empty() ? name : std::string(", ") + name;
       return false;
     };
-    if (free("SceneSetup"))
-      TypeBuilder<StandInSceneSetup>(EnsureType<StandInSceneSetup>("SceneSetup"))
-          .Field("playerSpawn", &StandInSceneSetup::playerSpawn);
     if (free("UI_SuperExitMatch")) {
       RegisterGameScenes();
       TypeBuilder<StandInSuperExit>(EnsureType<StandInSuperExit>("UI_SuperExitMatch"))
           .Field("scene", &StandInSuperExit::scene);
     }
-    if (free("PitchBend"))
-      TypeBuilder<StandInPitch>(EnsureType<StandInPitch>("PitchBend")).Operation("DoRepitch", &StandInPitch::DoRepitch);
     return names;
   }();
   return taken;

@@ -1,7 +1,6 @@
 #pragma once
 // A small head-locked display built in code: the shared scaling component, a player hub with its sound
-// set (sounds played are read back by number), and helpers for counters and frames. The music player is a
-// stand-in that records what the count-in asks of it while the game registers no such type.
+// set (sounds played are read back by number), and helpers for counters and frames.
 
 #include <gtest/gtest.h>
 
@@ -25,22 +24,6 @@
 namespace peck::testing {
 
 inline constexpr float kHudDt = 1.0f / 50;  // exactly representable sums over whole seconds are not needed
-
-struct StandInMusic : Component {
-  std::vector<float> stops;  // speed of each StopMusic
-  void StopMusic(float speed) { stops.push_back(speed); }
-};
-
-/// Registers the stand-in; false when the game registers the name itself (move the tests that watch it onto
-/// the real type then).
-inline bool RegisterHudStandIns() {
-  static const bool free = [] {
-    if (Registry::Get().Find("PlayerMusic")) return false;
-    TypeBuilder<StandInMusic>(EnsureType<StandInMusic>("PlayerMusic")).Operation("StopMusic", &StandInMusic::StopMusic);
-    return true;
-  }();
-  return free;
-}
 
 class HudFixture : public ::testing::Test {
  protected:
@@ -85,7 +68,7 @@ class HudFixture : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       SceneObject* p = SceneObject::Create("Digit" + std::to_string(i), row);
       p->transform().SetLocalPosition({-0.1f * static_cast<float>(i), 0, 0});
-      p->AddComponent<MeshRenderer>();
+      p->AddComponent<MeshRenderer>()->materialSlots.Resize(1);
       c->positions.push_back(p->AddComponent<MeshFilter>());
     }
     c->commaMesh = SceneObject::Create("Comma", row)->AddComponent<MeshRenderer>();

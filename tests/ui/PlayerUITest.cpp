@@ -5,9 +5,16 @@
 
 #include <string>
 
-#include "platform/rendering/LineRenderer.h"
+#include "audio/PlayerMusic.h"
 #include "match/MatchManager.h"
+#include "platform/animation/AnimationClip.h"
+#include "platform/animation/ClipPlayer.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/devices/Devices.h"
+#include "platform/devices/ScriptedDriver.h"
+#include "platform/rendering/LineRenderer.h"
 #include "platform/rendering/Material.h"
+#include "ui/UI_PlayerFader.h"
 #include "ui/HudFixture.h"
 #include "ui/UI_FillBar.h"
 
@@ -20,7 +27,6 @@ class PlayerUITest : public HudFixture {
  protected:
   void SetUp() override {
     HudFixture::SetUp();
-    ASSERT_TRUE(RegisterHudStandIns()) << "the game registers PlayerMusic itself: watch the real type";
     world.BeginConstruction();
     SceneObject* o = SceneObject::Create("HUD");
     ui = o->AddComponent<PlayerUI>();
@@ -46,10 +52,26 @@ class PlayerUITest : public HudFixture {
     ui->readyTime = 1;
     ui->goTime = 0.4f;
     match = SceneObject::Create("Match")->AddComponent<MatchManager>();
-    SceneObject* musicObject = SceneObject::Create("Music");
-    music = musicObject->AddComponent<StandInMusic>();
-    hub->music = musicObject;
+    // The music fades out over one second at speed 1.
+    mixer.AddGroup("Master");
+    mixer.Expose("_musicVolume", "Master", AudioMixerTarget::Volume);
+    music = SceneObject::Create("Music")->AddComponent<PlayerMusic>();
+    music->mixer = &mixer;
+    music->fadeOut = ValueCurve::Linear(0, 1, 1, 0);
+    hub->music = music;
     hub->ui = ui;
+    // The screen fader: a cover with its closing and opening clips of 0.3 s.
+    SceneObject* cover = SceneObject::Create("Fader", o);
+    clips = cover->AddComponent<ClipPlayer>();
+    clips->playAutomatically = false;
+    coverRenderer = cover->AddComponent<MeshRenderer>();
+    coverRenderer->SetEnabled(false);
+    fader = cover->AddComponent<UI_PlayerFader>();
+    fader->anim = clips;
+    fader->inClip = &closing;
+    fader->outClip = &opening;
+    fader->rend = coverRenderer;
+    ui->fade = fader;
     world.EndConstruction();
   }
   double Now() const { return Time::TimeSinceStart(); }
@@ -63,7 +85,29 @@ class PlayerUITest : public HudFixture {
     for (const std::string& m : logs) n += m == "M A T C H = started";
     return n;
   }
-  StandInMusic* music = nullptr;
+  AudioMixer mixer;
+  PlayerMusic* music = nullptr;
+  const AnimationClip closing{"close", 0.3f};
+  const AnimationClip opening{"open", 0.3f};
+  ClipPlayer* clips = nullptr;
+  MeshRenderer* coverRenderer = nullptr;
+  UI_PlayerFader* fader = nullptr;
+  // Fades of the music started so far, and how long the last one ran (seconds), counted frame by frame.
+  int musicFades = 0;
+  double fadeStarted = -1, fadeLength = -1;
+  Routine lastFade;
+  void Frames(int n) {
+    for (int i = 0; i < n; ++i) {
+      HudFixture::Frames(1);
+      if (music->fadeRoutine.IsRunning() && music->fadeRoutine != lastFade) {
+        ++musicFades;
+        lastFade = music->fadeRoutine;
+        fadeStarted = Now();
+      } else if (!music->fadeRoutine.IsRunning() && fadeStarted >= 0 && fadeLength < 0) {
+        fadeLength = Now() - fadeStarted;
+      }
+    }
+  }
 };
 
 TEST_F(PlayerUITest, CreationHidesEveryMatchPieceAndZeroesTheCounters) {
@@ -101,7 +145,7 @@ TEST_F(PlayerUITest, CountInWaitsForEachPopAndPauseBeforeStartingTheMatchAndShow
     if (played.find("1,") != std::string::npos) goSound = Now() - start;
     if (readyFull < 0 && ui->ready->ActiveSelf() && Scale(ui->ready) == 1) readyFull = Now() - start;
     if (goFull < 0 && ui->go->ActiveSelf() && Scale(ui->go) == 1) goFull = Now() - start;
-    if (musicOut < 0 && !music->stops.empty()) musicOut = Now() - start;
+    if (musicOut < 0 && musicFades > 0) musicOut = Now() - start;
     if (matchStart < 0 && match->matchRunning) matchStart = Now() - start;
     if (ui->timer->sceneObject().ActiveSelf()) countersIn = Now() - start;
   }
@@ -124,8 +168,7 @@ TEST_F(PlayerUITest, CountInWaitsForEachPopAndPauseBeforeStartingTheMatchAndShow
   EXPECT_NEAR(goSound, matchStart, 1e-6) << "go sounds in the frame the match starts";
   within(goSound, goFull, 0.2, 2);
   within(goFull, countersIn, ui->goTime, 2);
-  ASSERT_EQ(music->stops.size(), 1u);
-  EXPECT_EQ(music->stops[0], 1);
+  EXPECT_EQ(musicFades, 1);
 
   Frames(15);
   EXPECT_FALSE(ui->ready->ActiveSelf());
@@ -136,6 +179,8 @@ TEST_F(PlayerUITest, CountInWaitsForEachPopAndPauseBeforeStartingTheMatchAndShow
     EXPECT_EQ(p->transform().LocalScale().x, 1);
   }
   EXPECT_EQ(MatchStarts(), 1);
+  Frames(60);
+  EXPECT_NEAR(fadeLength, 1, 2 * kHudDt) << "the fade-out runs at speed 1";
 }
 
 TEST_F(PlayerUITest, ARepeatedCountInReplacesTheRunningOneAndStartsTheMatchOnce) {
@@ -144,7 +189,7 @@ TEST_F(PlayerUITest, ARepeatedCountInReplacesTheRunningOneAndStartsTheMatchOnce)
   ui->StartInGame();
   Frames(200);
   EXPECT_EQ(MatchStarts(), 1);
-  EXPECT_EQ(music->stops.size(), 1u);
+  EXPECT_EQ(musicFades, 1);
 }
 
 TEST_F(PlayerUITest, TimeUpAndMatchEndSignsPopAndTheRadarPopsOutToOff) {
@@ -164,6 +209,41 @@ TEST_F(PlayerUITest, TimeUpAndMatchEndSignsPopAndTheRadarPopsOutToOff) {
     EXPECT_TRUE(p->ActiveSelf());
     EXPECT_EQ(Scale(p), 1);
   }
+}
+
+// The headset's worn sensor is read every 0.2 s: taking it off closes the cover, putting it on opens it; a
+// change seen while a fade plays waits for the fade to end.
+TEST_F(PlayerUITest, TakingTheHeadsetOffDarkensTheViewAndPuttingItOnOpensIt) {
+  ScriptedDriver& driver = Devices::Current().UseDriver<ScriptedDriver>();
+  Frames(2);
+  EXPECT_TRUE(ui->playerInside);
+  driver.next.worn = false;
+  Frames(11);  // 0.22 s: one reading
+  EXPECT_FALSE(ui->hif);
+  EXPECT_FALSE(ui->playerInside);
+  EXPECT_TRUE(coverRenderer->Enabled());
+  EXPECT_EQ(clips->CurrentClip(), &closing);
+  EXPECT_TRUE(clips->IsPlaying());
+  Frames(20);
+  EXPECT_FALSE(clips->IsPlaying());
+  EXPECT_TRUE(coverRenderer->Enabled()) << "a closing fade leaves the cover on";
+
+  driver.next.worn = true;
+  Frames(11);
+  EXPECT_TRUE(ui->playerInside);
+  EXPECT_EQ(clips->CurrentClip(), &opening);
+  Frames(20);
+  EXPECT_FALSE(coverRenderer->Enabled()) << "the view is open again";
+
+  // Off while a tracked fade plays: the cover closes only after that fade.
+  fader->FadeIn();
+  Frames(1);
+  driver.next.worn = false;
+  Frames(11);
+  EXPECT_TRUE(ui->playerInside) << "the reading met a playing fade";
+  Frames(15);
+  EXPECT_FALSE(ui->playerInside);
+  EXPECT_EQ(clips->CurrentClip(), &closing);
 }
 
 TEST_F(PlayerUITest, TheHammerHintShowsTheKickAndShakesOnlyWhileReady) {

@@ -5,7 +5,7 @@
 
 namespace peck {
 
-AudioService::AudioService(World&) : backend_(std::make_unique<HeadlessAudioBackend>()) {}
+AudioService::AudioService(World& world) : world_(world), backend_(std::make_unique<HeadlessAudioBackend>()) {}
 
 void AudioService::SetBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<HeadlessAudioBackend>();
@@ -54,8 +54,9 @@ AudioListenerPose AudioService::ListenerPose() const {
   return pose;
 }
 
-void AudioService::OnFrame(float deltaTime) {
-  sources.ForEach([deltaTime](AudioSource& s) { s.Advance(deltaTime); });
+void AudioService::OnFrame(float /*deltaTime*/) {
+  const float realDelta = world_.time().unscaledDeltaTime;
+  sources.ForEach([realDelta](AudioSource& s) { s.Advance(realDelta); });
   voices_.clear();
   for (const AudioSource* s : sources.Items()) {
     if (!s || s->paused_) continue;

@@ -1,5 +1,5 @@
 #pragma once
-// The world's audio: advances every running source by the scaled frame time, keeps the mixers' parameter
+// The world's audio: advances every running source by the unscaled frame time, keeps the mixers' parameter
 // values, and hands what plays to the backend.
 
 #include <memory>
@@ -15,10 +15,12 @@ namespace peck {
 
 class AudioMixer;
 
-/// Made on first use. The backend is the headless one unless another is installed.
+/// Made on first use. The backend is the headless one unless another is installed. Sound runs on real
+/// time: a time scale of 0 (a freeze) does not hold it; slowing it is the mixer's pitch.
 class AudioService : public WorldService {
  public:
-  explicit AudioService(World&);
+  explicit AudioService(World& world);
+  /// Advances every source by the frame's unscaled time (the scaled time it is handed is not used).
   void OnFrame(float deltaTime) override;
 
   /// Installs a backend (nullptr: back to the headless one). Sounds playing now are not re-announced.
@@ -44,6 +46,7 @@ class AudioService : public WorldService {
     const AudioMixer* mixer;
     std::vector<float> values;
   };
+  World& world_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<MixerState> mixers_;
   std::vector<AudioVoice> voices_;  // reused every frame

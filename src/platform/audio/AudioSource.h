@@ -11,7 +11,7 @@
 namespace peck {
 
 /// Plays `clip` (and one-shots on top of it). A sound plays for its clip's length divided by its pitch
-/// (the source's pitch times its mixer group's), in scaled seconds, then stops unless `loop` is set. The
+/// (the source's pitch times its mixer group's), in unscaled seconds, then stops unless `loop` is set. The
 /// audio service advances it after the components' per-frame calls. Switching the object or the
 /// component off stops it; switching it on plays `clip` when `playOnAwake` is set. Changing `clip` while
 /// it plays stops it.
@@ -52,7 +52,7 @@ class AudioSource : public Component {
   /// Linear volume now: `volume` times the output group's gain (0 when muted).
   float EffectiveVolume() const;
 
-  /// One step of `deltaTime` scaled seconds (the audio service calls it).
+  /// One step of `deltaTime` unscaled seconds (the audio service calls it).
   void Advance(float deltaTime);
 
   /// One-shots a source keeps at once; a further one replaces the oldest.

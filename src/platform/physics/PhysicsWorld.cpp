@@ -151,13 +151,9 @@ PhysicsImpl::~PhysicsImpl() {
 // ---- Registration ----
 
 ColliderState& PhysicsImpl::NewColliderState() {
-  std::uint32_t slot;
-  if (!freeColliders_.empty()) {
-    slot = freeColliders_.back();
-    freeColliders_.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(colliders_.size());
-    colliders_.push_back(std::make_unique<ColliderState>());
+  const std::uint32_t slot = colliders_.Acquire();
+  if (!colliders_[slot]) {
+    colliders_[slot] = std::make_unique<ColliderState>();
     watch_.emplace_back();
   }
   ColliderState& c = *colliders_[slot];
@@ -167,14 +163,8 @@ ColliderState& PhysicsImpl::NewColliderState() {
 }
 
 BodyState& PhysicsImpl::NewBodyState() {
-  std::uint32_t slot;
-  if (!freeBodies_.empty()) {
-    slot = freeBodies_.back();
-    freeBodies_.pop_back();
-  } else {
-    slot = static_cast<std::uint32_t>(bodies_.size());
-    bodies_.push_back(std::make_unique<BodyState>());
-  }
+  const std::uint32_t slot = bodies_.Acquire();
+  if (!bodies_[slot]) bodies_[slot] = std::make_unique<BodyState>();
   BodyState& b = *bodies_[slot];
   b.slot = slot;
   b.serial = nextSerial_++;
@@ -260,7 +250,7 @@ void PhysicsImpl::RemoveCollider(Collider& collider) {
   c.meshVertices.clear();
   c.meshIndices.clear();
   watch_[c.slot] = {};
-  freeColliders_.push_back(c.slot);
+  colliders_.Release(c.slot);
   --colliderCount_;
   for (std::size_t i = start; i < end; ++i) {
     const PairRecord p = exitScratch_[i];  // copied: nested removals append to the scratch
@@ -320,7 +310,7 @@ void PhysicsImpl::RemoveBody(Rigidbody& rb) {
   rb.force_ = rb.torque_ = {};
   rb.hasMovePosition_ = rb.hasMoveRotation_ = false;
   b.serial = 0;
-  freeBodies_.push_back(b.slot);
+  bodies_.Release(b.slot);
   --bodyCount_;
   attachmentsDirty_ = true;
 }
@@ -331,7 +321,7 @@ void PhysicsImpl::MarkForBuild(ColliderState& c) {
 }
 
 bool PhysicsImpl::Valid(std::uint32_t slot, std::uint32_t serial) const {
-  return slot < colliders_.size() && serial != 0 && colliders_[slot]->serial == serial;
+  return colliders_.IsLive(slot) && serial != 0 && colliders_[slot]->serial == serial;
 }
 
 ColliderState* PhysicsImpl::Lookup(const btCollisionObject* object, int childIndex) const {
@@ -799,7 +789,7 @@ void PhysicsImpl::Sync(bool full) {
   }
 
   // Colliders: layer, trigger flag, shape and pose.
-  for (std::size_t slot = 0; slot < colliders_.size(); ++slot) {
+  for (std::uint32_t slot = 1; slot < colliders_.Size(); ++slot) {
     // Queries run often: between steps only colliders that moved, changed layer or wait for a build are
     // looked at closely (from a compact list); edits of shape fields (size, radius, ...) and of the
     // trigger flag of colliders that stay put reach the simulation at the next step.

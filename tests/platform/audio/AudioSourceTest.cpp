@@ -54,14 +54,16 @@ TEST_F(AudioSourcePlay, ASourcePlaysForItsClipLengthOverItsPitchAndStops) {
   }
 }
 
-TEST_F(AudioSourcePlay, PlayingFollowsScaledTime) {
+// A freeze (time scale 0) does not hold sound: it plays on real time, at the mixer's pitch.
+TEST_F(AudioSourcePlay, PlayingFollowsRealTimeThroughAFreeze) {
   source->clip = &beep;
   source->Play();
   Time::SetTimeScale(0);
-  world.RunFor(5, 8);
-  EXPECT_TRUE(source->IsPlaying());
-  Time::SetTimeScale(1);
   EXPECT_EQ(FramesPlaying(), 8);
+  Time::SetTimeScale(0.25f);
+  source->Play();
+  EXPECT_EQ(FramesPlaying(), 8);
+  Time::SetTimeScale(1);
 }
 
 TEST_F(AudioSourcePlay, LoopingPausingAndSwappingTheClip) {

@@ -1,8 +1,7 @@
 #pragma once
 // The locomotion test level with the player's rig, driven by a scripted headset: the fixture loads it,
 // runs its first frame (the hub locks the player, the camera rig becomes a root) and puts the player in
-// the action mode. Stand-ins for the scene set-up and the screen fader count what the player asks of
-// them while the game registers no such types.
+// the action mode. The rig's screen fader closes and opens its cover as the player asks.
 
 #include <gtest/gtest.h>
 
@@ -30,33 +29,6 @@ namespace peck::testing {
 inline constexpr float kDt = 1.0f / 72;
 inline constexpr float kHeadHeight = 1.6f;
 inline constexpr int kLandingSound = 9;
-
-/// Counts the deaths the hub reports through the scene set-up's `set` flag.
-struct StandInSceneSetup : Component {
-  bool set = false;
-  void OnCreate() override { SetInstanceOf<StandInSceneSetup>(this); }
-};
-
-/// Counts fades to and from black.
-struct StandInFader : Component {
-  int fadeIns = 0, fadeOuts = 0;
-  void FadeIn() { ++fadeIns; }
-  void FadeOut() { ++fadeOuts; }
-};
-
-/// Registers the stand-ins under the game's names; false when the game registers those names itself (then
-/// the tests that watch them are to be moved onto the real types: they fail rather than skip).
-inline bool RegisterLevelStandIns() {
-  static const bool free = [] {
-    if (Registry::Get().Find("SceneSetup") || Registry::Get().Find("UI_PlayerFader")) return false;
-    TypeBuilder<StandInSceneSetup>(EnsureType<StandInSceneSetup>("SceneSetup")).Field("set", &StandInSceneSetup::set);
-    TypeBuilder<StandInFader>(EnsureType<StandInFader>("UI_PlayerFader"))
-        .Operation("FadeIn", &StandInFader::FadeIn)
-        .Operation("FadeOut", &StandInFader::FadeOut);
-    return true;
-  }();
-  return free;
-}
 
 class LocomotionLevel : public ::testing::Test {
  protected:

@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "common/ExtensionMethods.h"
+#include "flow/SceneSetup.h"
 #include "player/locomotion/LocomotionLevel.h"
 
 namespace peck {
@@ -150,8 +151,8 @@ TEST_F(LocomotionLevel, FramesOffTheGroundSetAirFromTheSecondAndTheLandingSoundC
 }
 
 TEST_F(LocomotionLevel, LeavingTheDeathBoxReportsDeathOnceUntilTheFlagsAreCleared) {
-  ASSERT_TRUE(RegisterLevelStandIns()) << "the game registers SceneSetup itself: watch the real type instead";
-  StandInSceneSetup* setup = SceneObject::Create("Setup")->AddComponent<StandInSceneSetup>();
+  SceneSetup* setup = SceneObject::Create("Setup")->AddComponent<SceneSetup>();
+  hub->ui = nullptr;  // no fader: its closing fade would lock the player, which is not under test here
   int reports = 0;
   bool rigLeft = false;
   auto run = [&](int n) {

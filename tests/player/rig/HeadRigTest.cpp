@@ -7,13 +7,16 @@
 #include <vector>
 
 #include "platform/Time.h"
+#include "platform/animation/ClipPlayer.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/rendering/Renderer.h"
 #include "player/HeadCollision.h"
 #include "player/OrientationManager.h"
 #include "player/PlayerAnimations.h"
 #include "player/PlayerHit.h"
 #include "player/RayHit.h"
 #include "player/SnapTurn.h"
+#include "ui/UI_PlayerFader.h"
 #include "player/locomotion/LocomotionLevel.h"
 
 namespace peck {
@@ -24,6 +27,18 @@ using Modes = PlayerManager::GameModes;
 using State = PlayerMode::PlayerState;
 
 float Yaw(const Transform& t) { return Mathf::Repeat(t.EulerAngles().y + 180, 360) - 180; }
+
+// The cover of the rig's fader: which clip it last played, whether that still plays, and whether it shows.
+struct Cover {
+  const AnimationClip* clip;
+  bool playing;
+  bool shown;
+  friend bool operator==(const Cover&, const Cover&) = default;
+};
+Cover CoverOf(const UI_PlayerFader& fader) {
+  return {fader.anim->CurrentClip(), fader.anim->IsPlaying(), fader.rend->IsShown()};
+}
+constexpr int kFadeFrames = 37;  // a 0.5 s fade clip at 72 frames a second, and the frame that ends it
 
 // The rig names its neighbours by bare object ids; each takes the component of the field's type there.
 TEST_F(LocomotionLevel, TheRigWiresTheHubAndTheActionModesToTheirNeighbours) {
@@ -101,11 +116,10 @@ TEST_F(LocomotionLevel, SnapTurnsEveryTurnRateWhileHeldAndAtOnceAfterAReleaseToZ
 }
 
 TEST_F(LocomotionLevel, TheWallGuardBlacksOutOnceAndTheNextTriggerExitGivesTheViewBack) {
-  ASSERT_TRUE(RegisterLevelStandIns()) << "the game registers UI_PlayerFader itself: watch the real type instead";
-  StandInFader* fader = SceneObject::Create("Fader")->AddComponent<StandInFader>();
   HeadCollision* guard = rig->transform().Find("Head/WallGuard")->sceneObject().GetComponent<HeadCollision>();
   ASSERT_NE(guard, nullptr);
-  guard->fade = &fader->sceneObject();
+  UI_PlayerFader* fader = guard->fade.Get();
+  ASSERT_NE(fader, nullptr) << "the rig wires the guard to its fader";
 
   // A second wall and a volume of another layer around the same spot.
   auto box = [&](const char* name, const char* layer, bool trigger) {
@@ -125,30 +139,31 @@ TEST_F(LocomotionLevel, TheWallGuardBlacksOutOnceAndTheNextTriggerExitGivesTheVi
   rig->transform().SetPosition({0, 0, 35});  // the head inside it
   Frames(4);
   EXPECT_TRUE(guard->blackedOut);
-  EXPECT_EQ(fader->fadeIns, 1) << "two walls entered, one fade";
+  EXPECT_EQ(CoverOf(*fader), (Cover{fader->inClip, true, true}));
   EXPECT_EQ(hub->gameMode, Modes::Locked);
   EXPECT_EQ(mode->state, State::Locked);
+  Frames(kFadeFrames);
+  EXPECT_EQ(CoverOf(*fader), (Cover{fader->inClip, false, true})) << "two walls entered, one fade: closed, resting";
 
   zone->SetActive(false);  // leaving any volume ends the black-out
   Frames(2);
   EXPECT_FALSE(guard->blackedOut);
-  EXPECT_EQ(fader->fadeOuts, 1);
+  EXPECT_EQ(CoverOf(*fader), (Cover{fader->outClip, true, true}));
   EXPECT_EQ(hub->gameMode, Modes::Action) << "whatever mode was current before the wall";
   EXPECT_EQ(mode->state, State::Walk);
 
   rig->transform().SetPosition({0, 0, 30});  // leaving the walls: nothing more to give back
-  Frames(4);
-  EXPECT_EQ(fader->fadeOuts, 1);
+  Frames(kFadeFrames);
+  EXPECT_EQ(CoverOf(*fader), (Cover{fader->outClip, false, false})) << "one opening fade";
 }
 
 // A guard switched off inside a wall hears no exit from it; back on and through a wall again, leaving that
 // wall gives the view back.
 TEST_F(LocomotionLevel, AWallGuardSwitchedOffInsideAWallRecoversOnTheNextWall) {
-  ASSERT_TRUE(RegisterLevelStandIns()) << "the game registers UI_PlayerFader itself: watch the real type instead";
-  StandInFader* fader = SceneObject::Create("Fader")->AddComponent<StandInFader>();
   Transform* guardObject = rig->transform().Find("Head/WallGuard");
   HeadCollision* guard = guardObject->sceneObject().GetComponent<HeadCollision>();
-  guard->fade = &fader->sceneObject();
+  UI_PlayerFader* fader = guard->fade.Get();
+  ASSERT_NE(fader, nullptr);
 
   Place({0, 0, 34});
   rig->transform().SetPosition({0, 0, 35});
@@ -166,8 +181,9 @@ TEST_F(LocomotionLevel, AWallGuardSwitchedOffInsideAWallRecoversOnTheNextWall) {
   rig->transform().SetPosition({0, 0, 30});
   Frames(4);
   EXPECT_FALSE(guard->blackedOut);
-  EXPECT_EQ(fader->fadeOuts, 1);
   EXPECT_EQ(hub->gameMode, Modes::Action);
+  Frames(3 * kFadeFrames);  // the closing fade, then the opening one
+  EXPECT_EQ(CoverOf(*fader), (Cover{fader->outClip, false, false}));
 
   // Switched off and on again while inside: leaving the wall still gives the view back.
   rig->transform().SetPosition({0, 0, 35});
@@ -180,7 +196,8 @@ TEST_F(LocomotionLevel, AWallGuardSwitchedOffInsideAWallRecoversOnTheNextWall) {
   rig->transform().SetPosition({0, 0, 30});
   Frames(4);
   EXPECT_FALSE(guard->blackedOut);
-  EXPECT_EQ(fader->fadeOuts, 2);
+  Frames(3 * kFadeFrames);
+  EXPECT_EQ(CoverOf(*fader), (Cover{fader->outClip, false, false}));
 }
 
 TEST_F(LocomotionLevel, HitsPushAsTheirNormalStrengthAndAttackSay) {

@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/SlotTable.h"
 #include "platform/World.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/CharacterController.h"
@@ -215,7 +216,8 @@ class PhysicsImpl {
   btSphereShape querySphere_{0.5f};
   btCollisionObject queryObject_;
 
-  std::vector<std::unique_ptr<ColliderState>> colliders_;
+  // Records stay allocated in their slots when freed (serial 0) and are reused by the next registration.
+  SlotTable<std::unique_ptr<ColliderState>> colliders_;
   // What a query's sync looks at for every collider, side by side with `colliders_` (same slots).
   struct Watch {
     const Transform* transform = nullptr;  // nullptr: free slot
@@ -224,10 +226,8 @@ class PhysicsImpl {
     int layer = 0;
     bool dirty = true;
   };
-  std::vector<Watch> watch_;
-  std::vector<std::uint32_t> freeColliders_;
-  std::vector<std::unique_ptr<BodyState>> bodies_;
-  std::vector<std::uint32_t> freeBodies_;
+  std::vector<Watch> watch_{1};
+  SlotTable<std::unique_ptr<BodyState>> bodies_;
   std::uint32_t nextSerial_ = 1;
   int colliderCount_ = 0, bodyCount_ = 0;
   bool attachmentsDirty_ = false;
