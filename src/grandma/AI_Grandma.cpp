@@ -3,6 +3,7 @@
 #include <string>
 
 #include "ai/AI_Methods.h"
+#include "ai/AI_Target.h"
 #include "audio/SoundManager.h"
 #include "common/ObjectPooler.h"
 #include "grandma/GrandmaHead.h"
@@ -123,7 +124,8 @@ const LevelKnowledge::ThrowZone* AI_Grandma::GetRandomZoneButFirst() {
 
 void AI_Grandma::SetTarget(const LevelKnowledge::ThrowZone* tz) {
   if (!tz) return;  // a level without zones: she keeps the last target
-  target = AI_Methods::GetRandomPositionSimple(tz->target.Get(), tz->radius, 1);
+  AI_Target* sensor = tz->target.Get();
+  target = AI_Methods::GetRandomPositionSimple(sensor ? &sensor->sceneObject() : nullptr, tz->radius, 1);
   lastThrowZone = tz;
   if (SceneObject* point = swapPoint.Get()) point->transform().SetPosition(target);
 }

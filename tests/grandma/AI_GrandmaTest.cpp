@@ -5,8 +5,11 @@
 
 #include <array>
 #include <cmath>
+#include <sstream>
+#include <string>
 
 #include "ai/AI_Target.h"
+#include "app/PeckProcess.h"
 #include "grandma/GrandmaHead.h"
 #include "grandma/GrandmaLevel.h"
 #include "platform/Time.h"
@@ -48,6 +51,7 @@ class AI_GrandmaTest : public GrandmaLevel {
     }
   }
   void Progress(float seconds) {
+    match->startTime = 30;
     match->elapsedDecimal = seconds;
     for (Kind* k : grandma->throwItems) k->IncreaseRatio();
   }
@@ -118,8 +122,8 @@ TEST_F(AI_GrandmaTest, TheRandomZoneSkipsZoneZeroAndTheLastTarget) {
 
 TEST_F(AI_GrandmaTest, ThrowRulesAimEachKindAtItsZone) {
   LevelKnowledge::Players& p = know->players[0];
-  // The match's 30 s are within lowPlayerTime: bread lands in the zone next to the player (zone 0).
-  ASSERT_EQ(p.decimalTime, 30);
+  // 30 s left are within lowPlayerTime: bread lands in the zone next to the player (zone 0).
+  p.decimalTime = 30;
   grandma->ThrowRules(&grandma->bread);
   EXPECT_EQ(TargetZone(), 0);
   EXPECT_EQ(grandma->lastThrowZone, &know->throwZones[0]);
@@ -243,6 +247,32 @@ TEST_F(AI_GrandmaTest, SheStopsAndLooksAtThePlayerWhenTheMatchEnds) {
   const std::size_t out = pooler->poolItems[0].activeObjects.size();
   Frames(72 * 10);
   EXPECT_EQ(pooler->poolItems[0].activeObjects.size(), out) << "nothing more is thrown";
+}
+
+}  // namespace
+}  // namespace peck
+
+namespace peck {
+namespace {
+
+// The whole level run by the runner: the grandma throws all match long, and nothing goes wrong that the
+// game does not expect (sounds beyond the player's hearing are culled with their warning).
+TEST(GrandmaRunTest, SheThrowsForAWholeMinuteWithoutAProblem) {
+  const testing::RunResult run =
+      testing::Peck("--scene " PECK_CONTENT_DIR "/test/grandma-level.yaml --seconds 61 --log --prefs /dev/null/none");
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  std::istringstream lines(run.output);
+  std::string line;
+  int problems = 0;
+  while (std::getline(lines, line)) {
+    if (line.find(" warning ") == std::string::npos && line.find(" error ") == std::string::npos) continue;
+    if (line.find("SOUND TOO FAR") != std::string::npos) continue;
+    ++problems;
+    ADD_FAILURE() << line;
+  }
+  EXPECT_EQ(problems, 0);
+  EXPECT_NE(run.output.find("log G R A N D M A = begin"), std::string::npos);
+  EXPECT_NE(run.output.find("log M A T C H = ended"), std::string::npos);
 }
 
 }  // namespace

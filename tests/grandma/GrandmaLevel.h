@@ -14,6 +14,7 @@
 #include "platform/Random.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "platform/animation/ClipPlayer.h"
 #include "platform/assets/Assets.h"
 #include "platform/navigation/Navigation.h"
 #include "platform/scene/ProjectSettingsFile.h"
@@ -38,6 +39,8 @@ class GrandmaLevel : public ::testing::Test {
     ASSERT_TRUE(result) << result.error;
     Random::InitState(7);
     world.Frame(kDt);
+    // The level starts its match by a clip; tests start it themselves.
+    if (ClipPlayer* start = world.Find("Match")->GetComponent<ClipPlayer>()) start->Stop();
     ASSERT_TRUE(world.Service<Navigation>().HasSurface()) << world.Service<Navigation>().LastBakeError();
     SceneObject* grandmaObject = world.Find("Grandma");
     ASSERT_NE(grandmaObject, nullptr);
