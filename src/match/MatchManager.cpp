@@ -52,8 +52,7 @@ void PlayMusic(int clipIndex, float speed) {
   if (PlayerMusic* music = hub ? hub->music.Get() : nullptr) music->PlayNext(clipIndex, speed);
 }
 
-// Sets the record colours of the HUD points counter: entry 1 the target, entry 2 the best score.
-// Entry 1 of the points counter's colour steps marks the target, entry 2 the best score.
+// Entry 1 of the HUD points counter's colour steps marks the target, entry 2 the best score.
 void SetPointThresholds(const PlayerManager* hub, float target, float best) {
   PlayerUI* hud = Hud(hub);
   UI_MeshNumbers* points = hud ? hud->points.Get() : nullptr;
@@ -72,6 +71,8 @@ void MatchManager::OnCreate() {
     Debug::LogError("M A T C H = timeStep " + std::to_string(timeStep) + " is not a tick rate: 10 ticks per second");
     timeStep = 10;
   }
+  // Without the level knowledge there are no player records: a match would end at its first tick.
+  if (!know) Debug::LogWarning("M A T C H = no level knowledge (know): no player takes part");
   upd = WaitRealSeconds{1.0f / static_cast<float>(timeStep)};
   tromb = WaitSeconds{tromboneDelay};
   fin = WaitSeconds{finalDelay};

@@ -61,8 +61,9 @@ bool Playing(const SoundManager* set, int index) {
 }
 
 // The player's hub with its sounds and its HUD (timer, points counter with three colour steps, score bar,
-// time-up, record and unlock signs, turning anchor, camera) on the shared scaling component, a spawn point, and a level with its match manager, level knowledge and match screen (off until the
-// level is revealed). Preferences live in a temporary file. `logs` keeps every message with its frame.
+// time-up, record and unlock signs, turning anchor, camera) on the shared scaling component, a spawn point,
+// and a level with its match manager, level knowledge and match screen (off until the level is revealed).
+// Preferences live in a temporary file. `logs` keeps every message with its frame.
 struct MatchFixture : ::testing::Test {
   World world;
   AudioClip clip{"ding", 3.0f};
