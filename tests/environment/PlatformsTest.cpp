@@ -97,6 +97,7 @@ class EnvironmentLevel : public ::testing::Test {
 };
 
 TEST_F(EnvironmentLevel, TheLiftCarriesThePlayerToItsOtherEndPausesWithoutForceAndComesBack) {
+  driver->next.head.position = {0.3f, 1.6f, 0};  // the head a little to the side of the rig's centre
   Place({-8, 0.25f, LiftAt().z + 0.5f});
   Frames(5);
   EXPECT_TRUE(move->isPlatform);
@@ -108,6 +109,7 @@ TEST_F(EnvironmentLevel, TheLiftCarriesThePlayerToItsOtherEndPausesWithoutForceA
   EXPECT_NEAR(lift->platformForce.z, 3.0f, 1e-3f);
   EXPECT_NEAR(move->platformForce.z, 3.0f, 1e-3f) << "locomotion reads the lift's force";
   EXPECT_NEAR(Feet().z - LiftAt().z, 0.5f, 0.1f) << "the player keeps its place on the deck";
+  EXPECT_NEAR(Feet().x, -7.7f, 0.1f) << "under the head, which rides along";
   // Arrival at B after 4 s, then a 1 s pause with no force on the player.
   int frames = 0;
   while (!lift->isStop && frames++ < 72 * 3) Frames(1);
