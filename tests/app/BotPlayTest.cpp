@@ -173,5 +173,18 @@ TEST(BotMatchTest, TheBotStartsTheMatchEatsTheBreadAndTheMatchEndsOnItsClock) {
   EXPECT_EQ(run("second"), json);
 }
 
+// At 120 frames a second the same thrust gives smaller per-frame steps, and the first hard pecks come out
+// plain: the start button does not answer until the bot pecks harder.
+TEST(BotMatchTest, AtAHighFrameRateTheBotPecksHarderUntilTheStartButtonAnswers) {
+  const std::string prefs = ::testing::TempDir() + "/bot-match-120.prefs";
+  std::remove(prefs.c_str());
+  const testing::RunResult run = testing::Peck(
+      "--bot --scene " PECK_CONTENT_DIR "/test/match-level.yaml --seconds 20 --fps 120 --seed 3 --log --prefs " + prefs,
+      false);
+  std::remove(prefs.c_str());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.output.find(" log M A T C H = started"), std::string::npos) << run.output;
+}
+
 }  // namespace
 }  // namespace peck

@@ -22,6 +22,8 @@ constexpr float kIgnoreTime = 6;     // seconds a thing that did not answer peck
 constexpr float kPressedTime = 4;    // seconds before a pressed button is pressed again
 constexpr float kMenuPause = 8;      // seconds buttons are left alone after a press that walked instead
 constexpr float kMemoryTime = 8;     // seconds a thing out of view is remembered
+constexpr float kPressedMemory = 12; // seconds a pressed button is remembered as pressed
+constexpr float kHardestPeak = 80;   // m/s², the hardest thrust the bot makes
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -84,8 +86,8 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
   if (pressCheck_ > 0 && (pressCheck_ -= dt) <= 0 && eye &&
       Vector3::Distance(eye->Position(), pressedAt_) > 1.0f)
     menuPause_ = kMenuPause;
-  for (auto it = ignored_.begin(); it != ignored_.end();)
-    it = (it->second -= dt) <= 0 ? ignored_.erase(it) : it + 1;
+  for (auto* list : {&ignored_, &pressed_})
+    for (auto it = list->begin(); it != list->end();) it = (it->second -= dt) <= 0 ? list->erase(it) : it + 1;
 
   float accel = 0;
   yawRate_ = pitchRate_ = 0;
@@ -267,6 +269,11 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   const bool hard = interest.menu || (!walk && random_.Value() < hardChance);
   StartThrust(hard, walk, dt);
   if (interest.menu) {
+    // A button still there after being pressed did not take the press: the next presses are harder, as a
+    // player pecks harder at a menu that does not answer.
+    const bool again = std::any_of(pressed_.begin(), pressed_.end(), [&](const auto& p) { return p.first == goal_; });
+    if (again) hardPeak = std::min(hardPeak * 1.3f, kHardestPeak);
+    pressed_.emplace_back(goal_, kPressedMemory);
     // A pressed button has done its part; it is pressed again only if it is still there a while later.
     // If the press carried the player forward instead, the buttons are not live now: leave them for a while.
     ignored_.emplace_back(goal_, kPressedTime);

@@ -60,7 +60,7 @@ class BotDriver : public DeviceDriver {
   float aimTolerance = 2;    ///< degrees of aim error accepted before a thrust
   float reach = 2.8f;        ///< metres within which a thing is pecked rather than walked to
   float peckPeak = 9;        ///< m/s², peak forward head acceleration of a peck
-  float hardPeak = 25;       ///< m/s², of a hard peck
+  float hardPeak = 25;       ///< m/s², of a hard peck; raised when a pressed button does not answer
   float peckTime = 0.11f;    ///< seconds of a peck's thrust
   float hardTime = 0.055f;   ///< seconds of a hard peck's thrust
   float returnTime = 0.5f;   ///< seconds the head takes to drift back after a thrust
@@ -114,6 +114,7 @@ class BotDriver : public DeviceDriver {
   int goalKind_ = -1;
   int goalThrusts_ = 0;                                // thrusts at the current goal so far
   std::vector<std::pair<ObjectId, float>> ignored_;   // things left alone for a while, seconds left
+  std::vector<std::pair<ObjectId, float>> pressed_;   // buttons pressed lately, seconds left
   std::vector<const VisibleObject*> candidates_;
 
   struct Memory {
