@@ -26,12 +26,12 @@
 #include "ui/PlayerUI.h"
 #include "ui/UI_FillBar.h"
 #include "ui/UI_MeshNumbers.h"
+#include "ui/UI_SuperExitMatch.h"
 
 namespace peck {
 
 namespace {
 
-constexpr NeighbourLink kSuperExit{"UI_SuperExitMatch"};
 
 // A tick that falls on a frame boundary counts on that frame, whatever the rounding of the frame times.
 constexpr double kTickTolerance = 1e-4;
@@ -184,7 +184,7 @@ void MatchManager::EndMatch() {
         if (ParticleEffect* confetti = screen ? screen->confetti.Get() : nullptr) confetti->Play();
         if (SoundManager* sound = screen ? screen->audioManager.Get() : nullptr) sound->Play(2, 0);
         if (isLastLevel && screen) {
-          if (GameScenes* scene = kSuperExit.Field<GameScenes>(screen->superExit.Get(), "scene")) *scene = finalScene;
+          if (UI_SuperExitMatch* superExit = screen->superExit.Get()) superExit->scene = finalScene;
         }
       }
       if (record.score > highscore) {
