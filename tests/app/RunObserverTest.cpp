@@ -25,6 +25,7 @@ TEST(RunObserverTest, ALevelLoadedAgainIsASecondVisitAndThePecksGoToTheVisitThey
   RunObserver observer;
   Debug::SetCapture([&](long, LogLevel, std::string_view m) { observer.OnLog(m); });
   SceneManager& scenes = world.Service<SceneManager>();
+  scenes.SetContentFolder(PECK_CONTENT_DIR);
   constexpr float kDt = 1.0f / 72;
   auto frames = [&](int n) {
     for (int i = 0; i < n; ++i) {
