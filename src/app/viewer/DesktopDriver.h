@@ -17,6 +17,9 @@ struct DesktopInput {
   bool stickRight = false;  ///< right arrow or E
   bool back = false;        ///< Escape held
   KeySet keys;              ///< every desktop key held, for the developer tools
+  // The viewer's own keys, pressed this frame; the viewer acts on them, the game never sees them.
+  bool debugPressed = false;   ///< F1: the debug display
+  bool reloadPressed = false;  ///< F5: reload the scene file
 };
 
 /// Turns desktop input into device frames. The mouse turns the head (yaw and pitch, pitch limited to

@@ -176,6 +176,7 @@ View GlRenderer::ViewOf(World& world, float aspect, Vector3 fallbackPosition, Qu
     v.position = camera->transform().Position();
     v.rotation = camera->transform().Rotation();
     v.head = &camera->sceneObject();
+    v.background = camera->backgroundColor;
     return v;
   }
   // No camera in the scene: look from the desktop head, as a default camera would.
@@ -254,7 +255,7 @@ void GlRenderer::Collect(World& world, const View& view) {
   }
 
   // The sky: the day or night colour of a shown sky piece, else the camera's background colour.
-  sky_ = sawSky_ ? (night_ ? NightSky() : DaySky()) : Camera{}.backgroundColor;
+  sky_ = sawSky_ ? (night_ ? NightSky() : DaySky()) : view.background;
   if (night_) {
     // Stars: fixed directions far around the head.
     std::uint32_t seed = 7;

@@ -28,6 +28,7 @@ struct View {
   Vector3 position;
   Quaternion rotation = Quaternion::Identity();
   const SceneObject* head = nullptr;  ///< the camera's object: what hangs below it is head-locked
+  Color background{0.19f, 0.3f, 0.47f, 1};  ///< the camera's background, where no sky is shown
 };
 
 /// Counts of the last frame, for the stats overlay.

@@ -36,13 +36,15 @@ bool InputScript::Parse(std::string_view text, std::string_view name, std::strin
       e.dy = -e.dy;  // the script counts up, windows count down
     } else if (what == "press" || what == "release") {
       std::string control;
-      if (!(words >> control)) return fail(what + " needs a control: peck, left, right or back");
+      if (!(words >> control)) return fail(what + " needs a control: peck, left, right, back, debug or reload");
       e.down = what == "press";
       if (control == "peck") e.control = Control::Peck;
       else if (control == "left") e.control = Control::Left;
       else if (control == "right") e.control = Control::Right;
       else if (control == "back") e.control = Control::Back;
-      else return fail("unknown control \"" + control + "\" (peck, left, right or back)");
+      else if (control == "debug") e.control = Control::Debug;
+      else if (control == "reload") e.control = Control::Reload;
+      else return fail("unknown control \"" + control + "\" (peck, left, right, back, debug or reload)");
     } else {
       return fail("unknown event \"" + what + "\" (mouse, press or release)");
     }
@@ -74,6 +76,8 @@ void InputScript::Apply(long frame, DesktopInput& input) const {
       case Control::Left: input.stickLeft = it->down; break;
       case Control::Right: input.stickRight = it->down; break;
       case Control::Back: input.back = it->down; break;
+      case Control::Debug: input.debugPressed = input.debugPressed || it->down; break;
+      case Control::Reload: input.reloadPressed = input.reloadPressed || it->down; break;
     }
   }
 }

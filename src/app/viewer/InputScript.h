@@ -6,6 +6,7 @@
 //   12 mouse 40 -5      the mouse moves 40 pixels right and 5 up before frame 12
 //   20 press peck       the peck button goes down (also: left, right, back)
 //   26 release peck     and up again
+//   30 press debug      F1, the debug display (also: reload, F5)
 
 #include <string>
 #include <string_view>
@@ -26,7 +27,7 @@ class InputScript {
   long LastFrame() const { return events_.empty() ? -1 : events_.back().frame; }
 
  private:
-  enum class Control { Mouse, Peck, Left, Right, Back };
+  enum class Control { Mouse, Peck, Left, Right, Back, Debug, Reload };
   struct Event {
     long frame;
     Control control;

@@ -19,6 +19,7 @@
 #include "app/viewer/GlRenderer.h"
 #include "app/viewer/InputScript.h"
 #include "app/viewer/OpenAlAudio.h"
+#include "app/viewer/SceneReload.h"
 #include "devtools/DebugGraphLine.h"
 #include "devtools/ToggleDebugUI.h"
 #include "flow/ForceLoad.h"
@@ -291,30 +292,28 @@ int RunWith(const ViewerOptions& options) {
           if (key == SDLK_RIGHT || key == SDLK_e) in.stickRight = down;
           if (key == SDLK_ESCAPE) in.back = down;
           if (const int index = KeyIndex(KeyNameOf(key)); index >= 0) in.keys.set(static_cast<std::size_t>(index), down);
-          if (down && !event.key.repeat && key == SDLK_F1) {
-            debug = !debug;
-            ToggleDebugDisplays(world, debug);
-          }
-          if (down && !event.key.repeat && key == SDLK_F5) {
-            std::string file = options.scene;
-            if (file.empty())
-              if (const SceneEntry* entry = scenes.Scenes().Find(scenes.ActiveSceneIndex())) file = entry->path;
-            if (file.empty()) break;
-            if (SceneLoadResult result = scenes.LoadScene(file)) {
-              status = "reloaded " + file;
-            } else {
-              status = result.error;
-              std::fprintf(stderr, "peck-view: %s\n", result.error.c_str());
-            }
-            statusUntil = wall() + 6;
-          }
+          if (down && !event.key.repeat && key == SDLK_F1) in.debugPressed = true;
+          if (down && !event.key.repeat && key == SDLK_F5) in.reloadPressed = true;
           break;
         }
         default: break;
       }
     }
     if (desktop && !options.inputScript.empty()) script.Apply(frame, desktop->input);
+    if (desktop && desktop->input.debugPressed) {
+      debug = !debug;
+      ToggleDebugDisplays(world, debug);
+    }
+    if (desktop && desktop->input.reloadPressed) {
+      if (!ReloadScene(scenes, options.scene, status)) std::fprintf(stderr, "peck-view: %s\n", status.c_str());
+      statusUntil = wall() + 6;
+    }
+    if (desktop) desktop->input.debugPressed = desktop->input.reloadPressed = false;
 
+    // The scripted capture goes through the same screen capture as the developer tools' screenshots.
+    const bool last = options.frames > 0 && frame + 1 == options.frames;
+    if (last && !options.screenshot.empty() && !ScreenCapture::CaptureScreenshot(options.screenshot, 1))
+      return Fail(options.screenshot + ": the screenshot was refused");
     const std::uint64_t allocsBefore = options.allocationCount ? options.allocationCount() : 0;
     world.Frame(frameTime);
     if (options.allocationCount)
@@ -349,15 +348,12 @@ int RunWith(const ViewerOptions& options) {
         ok = WritePng(r.path, width * r.superSize, height * r.superSize, pixels, why);
         renderer.Draw(world, view, width, height);
       }
-      if (!ok) Debug::LogWarning("ScreenCapture: \"" + r.path + "\" not written: " + why);
+      if (!ok) {
+        if (last && r.path == options.screenshot) return Fail(why);
+        Debug::LogWarning("ScreenCapture: \"" + r.path + "\" not written: " + why);
+      }
     }
     captures.requests.clear();
-    const bool last = options.frames > 0 && frame + 1 == options.frames;
-    if (last && !options.screenshot.empty()) {
-      GlRenderer::ReadPixels(width, height, pixels);
-      if (!WritePng(options.screenshot, width, height, pixels, error)) return Fail(error);
-    }
-
     if (status.size() && wall() > statusUntil) status.clear();
     if (debug || !status.empty()) {
       if (debug && (frame & 15) == 0) stats.pigeons = CountPigeons(world);

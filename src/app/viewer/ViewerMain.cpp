@@ -65,7 +65,7 @@ int main(int argc, char** argv) {
                  "`peck --head-trace`");
   app.add_option("--input-script", options.inputScript,
                  "play scripted mouse and key events (\"<frame> mouse DX DY\", \"<frame> press|release "
-                 "peck|left|right|back\") instead of the desktop's");
+                 "peck|left|right|back|debug|reload\") instead of the desktop's");
   app.add_option("--frames", options.frames, "run this many frames as fast as they draw, then exit (0: until closed)")
       ->capture_default_str();
   app.add_option("--screenshot", options.screenshot, "write the last frame to this PNG file (with --frames)");
