@@ -2,6 +2,7 @@
 // Sit, Return). The food and fight states live in AI_PigeonFood.cpp, the hit reactions in AI_PigeonHits.cpp.
 #include "ai/AI_Pigeon.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ai/AI_Info.h"
@@ -51,8 +52,19 @@ void AI_Pigeon::StopSound(int index) {
 }
 
 void AI_Pigeon::WalkTo(Vector3 destination) {
+  NavMeshAgent* a = agent.Get();
+  // A goal that drifts (a slot ring on rolling food, a stand-off point beside a fidgeting rival) would be
+  // planned anew on every tick and never count as reached while its path is pending; within the stopping
+  // distance of the goal in hand the agent keeps its path.
+  if (a && a->hasPath() && Vector3::Distance(destination, currentDestination) < std::max(a->stoppingDistance, 0.05f)) {
+    if (a->isOnNavMesh()) {
+      a->updateRotation = true;
+      a->isStopped = false;
+    }
+    return;
+  }
   currentDestination = destination;
-  AI_Methods::MoveTo(destination, agent.Get());
+  AI_Methods::MoveTo(destination, a);
 }
 
 SceneObject* AI_Pigeon::SlotObject() const {
@@ -108,7 +120,11 @@ void AI_Pigeon::BreakEgg() {
 
 void AI_Pigeon::MoveMeter(Vector3 previousPosition, float treshold) {
   const float distance = Vector3::Distance(transform().Position(), previousPosition);
-  if (distance >= treshold) return;
+  if (distance >= treshold) {
+    stuckTicks = 0;
+    return;
+  }
+  ++stuckTicks;
   if (NavMeshAgent* a = agent.Get()) a->avoidancePriority = Random::Range(1, 101);
   // Formatted on the stack: a stuck crowd logs every tick, and the log must not cost allocations.
   char line[48];
@@ -161,6 +177,7 @@ Task AI_Pigeon::BuildRoutine(AIState s) {
 void AI_Pigeon::UpdateState(AIState s, bool force) {
   if (force || s != state) {
     state = s;
+    stuckTicks = 0;
     StopCoroutines();
     switch (s) {
       case AIState::Grabbed:
@@ -351,7 +368,8 @@ Task AI_Pigeon::Wander() {
   Trigger("walk");
   PlaySound(10);
   while (true) {
-    if (!agent || !agent->IsActiveAndEnabled() || AI_Methods::HasReached(agent.Get(), 1)) {
+    // A goal it cannot reach counts as reached once the stuck test has failed for long enough.
+    if (!agent || !agent->IsActiveAndEnabled() || AI_Methods::HasReached(agent.Get(), 1) || GivingUp()) {
       co_await NextFrame{};
       UpdateState(AIState::Idle);
       co_return;
@@ -407,6 +425,11 @@ Task AI_Pigeon::Roam() {
     WalkTo(AI_Methods::WalkDirection(pathDirection, wayPoints, indexA, indexB));
     co_await ts;
     MoveMeter(before, moveTreshold);
+    if (GivingUp()) {
+      // A way point it cannot get to (food lying on it, say): it turns back along the loop.
+      pathDirection = !pathDirection;
+      stuckTicks = 0;
+    }
   }
 }
 

@@ -118,6 +118,7 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
       }
     }
   }
+  if (options.log && scenes.QuitRequested()) std::fprintf(stdout, "%ld quit\n", world.time().frameCount);
   observer.Finish(world);
   if (progress) std::fputs("\r\033[K", stdout);
   if (!telemetry.Close(error)) return Fail(error);

@@ -20,7 +20,6 @@
 #include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMovement.h"
-#include "player/PlayerStandIns.h"
 #include "player/RayCaster.h"
 #include "player/RayHit.h"
 #include "ui/DisableOnStop.h"
@@ -30,7 +29,6 @@
 namespace peck {
 namespace {
 
-using namespace peck::testing;
 using State = PlayerMode::PlayerState;
 using Modes = PlayerManager::GameModes;
 
@@ -63,7 +61,6 @@ struct PlayerFixture : ::testing::Test {
   std::vector<std::string> logs;
 
   void SetUp() override {
-    ASSERT_EQ(RegisterStandIns(), "") << "the game registers these itself: watch the real types instead";
     Debug::SetCapture([this](long, LogLevel, std::string_view m) { logs.emplace_back(m); });
     walkController.parameters.push_back({"walk", AnimatorControllerParameterType::Trigger});
     walkController.parameters.push_back({"fly", AnimatorControllerParameterType::Bool});
@@ -329,6 +326,32 @@ TEST_F(PlayerFixture, TurboRunHitsTheAreaEachFrameThenReturnsToWalk) {
   EXPECT_FALSE(modes->turboOn || modes->punch || move->isInvincible || move->turboActive);
   EXPECT_FALSE(punchLogo->active);
   EXPECT_TRUE(speedLinesStop->Enabled()) << "the speed lines are closing";
+}
+
+TEST_F(PlayerFixture, TheTurboTimerStandsStillWhileAnExplosionFreezesTheGame) {
+  Target("near", {0, 1, 1});
+  hub->ModeUpdate(Modes::Action);
+  modes->UpdateState(State::Turbo, true);
+  move->turboTime = 3 * kDt;
+  Peck();
+  modes->DoSlowMo();
+  int frozen = 0;
+  while (modes->slowmo && frozen < 100) {
+    Frame();
+    ++frozen;
+    if (modes->slowmo) {
+      EXPECT_EQ(modes->state, State::Turbo) << "frozen frame " << frozen;
+    }
+  }
+  EXPECT_EQ(frozen, 16) << "the whole freeze passed inside a run three frames long";
+  EXPECT_GT(hits.size(), 10u) << "the run keeps sweeping while frozen";
+  int after = 0;
+  while (modes->state == State::Turbo && after < 10) {
+    Frame();
+    ++after;
+  }
+  EXPECT_EQ(modes->state, State::Walk);
+  EXPECT_LE(after, 3) << "the run's own three frames of game time end it";
 }
 
 TEST_F(PlayerFixture, TurboRecordIsAnAttackWithPowerDamageAndNoPick) {
