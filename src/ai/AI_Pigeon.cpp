@@ -2,6 +2,7 @@
 // Sit, Return). The food and fight states live in AI_PigeonFood.cpp, the hit reactions in AI_PigeonHits.cpp.
 #include "ai/AI_Pigeon.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "ai/AI_Info.h"
@@ -51,8 +52,19 @@ void AI_Pigeon::StopSound(int index) {
 }
 
 void AI_Pigeon::WalkTo(Vector3 destination) {
+  NavMeshAgent* a = agent.Get();
+  // A goal that drifts (a slot ring on rolling food, a stand-off point beside a fidgeting rival) would be
+  // planned anew on every tick and never count as reached while its path is pending; within the stopping
+  // distance of the goal in hand the agent keeps its path.
+  if (a && a->hasPath() && Vector3::Distance(destination, currentDestination) < std::max(a->stoppingDistance, 0.05f)) {
+    if (a->isOnNavMesh()) {
+      a->updateRotation = true;
+      a->isStopped = false;
+    }
+    return;
+  }
   currentDestination = destination;
-  AI_Methods::MoveTo(destination, agent.Get());
+  AI_Methods::MoveTo(destination, a);
 }
 
 SceneObject* AI_Pigeon::SlotObject() const {

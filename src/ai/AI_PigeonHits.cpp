@@ -30,6 +30,7 @@ namespace {
 constexpr std::size_t kDroppingsPool = 8;
 constexpr std::size_t kCrumbsPool = 9;
 constexpr float kDroppingRay = 3;
+constexpr float kDroppingRayLift = 0.1f;
 }  // namespace
 
 // ---- Entry points ----
@@ -143,8 +144,11 @@ void AI_Pigeon::LeaveDroppings() {
       Debug::LogWarning("P I G E O N = the level has no droppings pool");
     } else if (SceneObject* dropping = pooler->GetPooledObject(pooler->poolItems[kDroppingsPool])) {
       shit = dropping;
-      const Vector3 from = transform().Position();
-      if (Physics::Raycast(from, Vector3::Down(), shithit, kDroppingRay, terrainMask, QueryTriggerInteraction::Ignore)) {
+      // The feet stand on the ground, and a ray that starts inside the ground's collider misses it: the ray
+      // starts a little above them and reaches 3 m below them.
+      const Vector3 from = transform().Position() + Vector3::Up() * kDroppingRayLift;
+      if (Physics::Raycast(from, Vector3::Down(), shithit, kDroppingRay + kDroppingRayLift, terrainMask,
+                           QueryTriggerInteraction::Ignore)) {
         ranscale = Random::Range(0.3f, 1.0f);
         dropping->transform().SetPositionAndRotation(shithit.point,
                                                      Quaternion::FromToRotation(Vector3::Up(), shithit.normal));

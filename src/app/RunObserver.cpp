@@ -1,10 +1,15 @@
 #include "app/RunObserver.h"
 
-#include <typeindex>
+#include <algorithm>
+#include <typeinfo>
+#include <utility>
 
+#include "match/Bread.h"
+#include "match/LevelKnowledge.h"
+#include "match/MatchManager.h"
 #include "platform/Component.h"
 #include "platform/PreferenceStore.h"
-#include "platform/Registry.h"
+#include "player/RayHit.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/scene/Preferences.h"
@@ -13,23 +18,6 @@
 namespace peck {
 
 namespace {
-
-// A public field of a component by its registered name, when it has the expected C++ type.
-template <class V>
-const V* FieldOf(const Component& component, std::string_view name) {
-  const FieldInfo* field = component.Type().FindField(name);
-  if (!field || field->valueType != std::type_index(typeid(V)) || !field->address) return nullptr;
-  return static_cast<const V*>(field->address(const_cast<Component*>(&component)));
-}
-
-Component* FindComponentNamed(const SceneObject& object, std::string_view typeName) {
-  if (!object.ActiveInHierarchy()) return nullptr;
-  for (const auto& c : object.Components())
-    if (c && c->Type().name == typeName) return c.get();
-  for (const Transform* child : object.transform().Children())
-    if (Component* found = FindComponentNamed(child->sceneObject(), typeName)) return found;
-  return nullptr;
-}
 
 std::string Cell(const std::optional<int>& v) { return v ? std::to_string(*v) : "-"; }
 
@@ -99,7 +87,6 @@ void RunObserver::AfterFrame(World& world, float frameTime) {
     if (levels_.empty() || !levels_.back().scene.empty() || levels_.back().seconds > 0) levels_.push_back({});
     levels_.back().scene = name.empty() ? "(none)" : name;
     levels_.back().buildIndex = index;
-    match_ = {};
     lookAgain_ = 0;
   }
   LevelRecord& r = levels_.back();
@@ -108,34 +95,78 @@ void RunObserver::AfterFrame(World& world, float frameTime) {
 }
 
 void RunObserver::ReadMatch(World& world, LevelRecord& record) {
-  Component* match = match_.Get();
-  if (!match && --lookAgain_ <= 0) {
-    lookAgain_ = 30;  // the match manager comes with its scene; looking now and then is enough
-    for (const SceneObject* root : world.Roots())
-      if (!root->IsTemplate())
-        if ((match = FindComponentNamed(*root, "MatchManager"))) break;
-    match_ = match;
+  if (--lookAgain_ <= 0) {
+    lookAgain_ = 36;  // pools fill at level start and new copies come now and then: a look twice a second
+    WatchHits(world);
   }
-  if (!match) return;
-  if (const int* target = FieldOf<int>(*match, "matchTarget")) record.target = *target;
-  const std::string* key = FieldOf<std::string>(*match, "saveRegister");
-  if (key && !key->empty()) record.best = Preferences::Store().GetInt(*key, 0);
-  const bool* running = FieldOf<bool>(*match, "matchRunning");
-  const int* clock = FieldOf<int>(*match, "clock");
-  const int* step = FieldOf<int>(*match, "timeStep");
-  const int* start = FieldOf<int>(*match, "startTime");
-  if (running && *running && clock && step && start && *step > 0)
-    record.timeLeft = *start - static_cast<double>(*clock) / *step;
-  if (record.score && record.target) record.won = *record.score >= *record.target;
+  const MatchManager* match = MatchManager::Instance();
+  if (!match || !match->sceneObject().ActiveInHierarchy()) return;
+  record.target = match->matchTarget;
+  if (!match->saveRegister.empty()) record.best = Preferences::Store().GetInt(match->saveRegister, 0);
+  const LevelKnowledge* know = LevelKnowledge::Instance();
+  if (know && !know->players.empty()) {
+    const LevelKnowledge::Players& player = know->players.front();
+    record.score = player.score;
+    if (match->matchRunning) record.timeLeft = player.decimalTime;
+  }
+  if (record.matchesEnded > 0 && record.score) record.won = *record.score >= match->matchTarget;
+}
+
+namespace {
+
+// Counts the hits the player delivers to one pecked thing, read from the thing's hit record as the hit
+// arrives (the record names who delivered it).
+struct HitCounter {
+  RunObserver* observer;
+  Ref<RayHit> record;
+  bool bread;
+  void operator()() const {
+    const RayHit* r = record.Get();
+    const SceneObject* by = r ? r->caller.Get() : nullptr;
+    if (by && by->CompareTag("player")) observer->CountHit(bread);
+  }
+};
+
+void CollectWatched(const SceneObject& object, std::vector<std::pair<RayHit*, bool>>& out) {
+  if (!object.ActiveInHierarchy()) return;
+  if (RayHit* record = object.GetComponent<RayHit>()) {
+    const Transform* root = &object.transform();
+    while (root->Parent()) root = root->Parent();
+    if (object.GetComponent<Bread>())
+      out.emplace_back(record, true);
+    else if (root->sceneObject().CompareTag("pigeon"))
+      out.emplace_back(record, false);
+  }
+  for (const Transform* child : object.transform().Children()) CollectWatched(child->sceneObject(), out);
+}
+
+}  // namespace
+
+void RunObserver::WatchHits(World& world) {
+  std::vector<std::pair<RayHit*, bool>> found;
+  for (const SceneObject* root : world.Roots())
+    if (!root->IsTemplate()) CollectWatched(*root, found);
+  for (auto [record, bread] : found) {
+    LevelRecord& r = levels_.back();
+    (bread ? r.breadEaten : r.pigeonsHit) = (bread ? r.breadEaten : r.pigeonsHit).value_or(0);
+    const auto& calls = record->Hit.Calls();
+    const bool watched = std::any_of(calls.begin(), calls.end(), [](const HookCall& c) {
+      return c.listener && c.listener.target_type() == typeid(HitCounter);
+    });
+    if (!watched) record->Hit.AddListener(HitCounter{this, record, bread});
+  }
+}
+
+void RunObserver::CountHit(bool bread) {
+  if (levels_.empty()) return;
+  LevelRecord& r = levels_.back();
+  std::optional<int>& count = bread ? r.breadEaten : r.pigeonsHit;
+  count = count.value_or(0) + 1;
 }
 
 void RunObserver::Finish(World& world) {
   if (levels_.empty()) return;
-  Component* match = match_.Get();
-  if (!match) return;
-  const std::string* key = FieldOf<std::string>(*match, "saveRegister");
-  if (key && !key->empty()) levels_.back().best = Preferences::Store().GetInt(*key, 0);
-  (void)world;
+  ReadMatch(world, levels_.back());
 }
 
 std::string RunObserver::ProgressLine(double simulated, double real) const {

@@ -7,11 +7,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/Object.h"
 
 namespace peck {
 
-class Component;
 class World;
 
 /// The figures of one visit to a scene. Figures the game did not show in that scene stay empty.
@@ -30,8 +28,8 @@ struct LevelRecord {
   std::optional<int> target;
   std::optional<int> best;
   std::optional<bool> won;
-  std::optional<int> pigeonsHit;
-  std::optional<int> breadEaten;
+  std::optional<int> pigeonsHit;   ///< hits the player landed on pigeons
+  std::optional<int> breadEaten;   ///< bites the player took of bread (a hit point each)
   std::optional<double> timeLeft;  ///< match seconds left when last seen
 
   /// A scene with a match in it (the table lists these first-class).
@@ -39,8 +37,9 @@ struct LevelRecord {
 };
 
 /// Watches a run from outside the game: the log lines it writes (pecks, match start and end, records,
-/// deaths), the scene it shows, and the match figures it keeps on its match manager's public fields (read
-/// by their registered names, the way the scene data names them), and the stored best scores.
+/// deaths), the scene it shows, the match figures of the level's match manager and player record (score,
+/// target, time left), the stored best scores, and the hits the player lands on bread (bites) and pigeons,
+/// read from their hit records as the hits arrive.
 class RunObserver {
  public:
   /// Feeds one log message of the game.
@@ -59,13 +58,16 @@ class RunObserver {
   /// Nothing in it depends on the machine, so the same run gives the same text.
   std::string Json(double simulated) const;
 
+  /// One hit by the player on bread (a bite) or on a pigeon, in the current scene.
+  void CountHit(bool bread);
+
  private:
   void ReadMatch(World& world, LevelRecord& record);
+  void WatchHits(World& world);
 
   std::vector<LevelRecord> levels_;
   std::string sceneSeen_;
   int indexSeen_ = -2;
-  Ref<Component> match_;
   int lookAgain_ = 0;
 };
 

@@ -45,9 +45,14 @@ int Run(const RunOptions& options) {
     std::fprintf(stdout, "%ld %.*s %.*s\n", frame, static_cast<int>(word.size()), word.data(),
                  static_cast<int>(message.size()), message.data());
   });
+  // Problems the user must see reach standard error even after the game has switched its messages off.
+  Debug::SetProblemSink([](LogLevel, std::string_view message) {
+    std::fprintf(stderr, "peck: %.*s\n", static_cast<int>(message.size()), message.data());
+  });
   const int code = RunWith(options, observer);
   std::fflush(stdout);
   Debug::SetCapture({});
+  Debug::SetProblemSink({});
   return code;
 }
 
@@ -113,6 +118,7 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
       }
     }
   }
+  if (options.log && scenes.QuitRequested()) std::fprintf(stdout, "%ld quit\n", world.time().frameCount);
   observer.Finish(world);
   if (progress) std::fputs("\r\033[K", stdout);
   if (!telemetry.Close(error)) return Fail(error);

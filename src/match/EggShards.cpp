@@ -11,26 +11,7 @@ namespace peck {
 
 void EggShards::OnCreate() { at = WaitSeconds{aliveTime}; }
 
-void EggShards::OnActivate() {
-  Transform& group = transform();
-  const Vector3 corePosition = core ? core->transform().LocalPosition() : Vector3{};
-  for (Shards& piece : shards) {
-    SceneObject* object = piece.trans.Get();
-    if (!object) continue;
-    Transform& t = object->transform();
-    // Placed at rest under the group first, so every burst starts from the egg's shape.
-    t.SetParent(&group, false);
-    t.SetLocalPositionAndRotation(Vector3{}, Quaternion::Identity());
-    t.SetLocalScale(Vector3::One());
-    t.SetParent(nullptr, true);
-    if (Rigidbody* body = piece.rigid.Get()) {
-      body->velocity = Vector3{};
-      const Vector3 centre = piece.coll ? piece.coll->center : Vector3{};
-      body->AddForce((corePosition - centre).Normalized() * impulse, ForceMode::Impulse);
-    }
-  }
-  StartRoutine(Fade());
-}
+void EggShards::OnActivate() { StartRoutine(Fade()); }
 
 void EggShards::OnDeactivate() { StopAllRoutines(); }
 
@@ -46,7 +27,32 @@ void EggShards::ResetShards() {
   }
 }
 
+void EggShards::Burst() {
+  Transform& group = transform();
+  const Vector3 corePosition = core ? core->transform().LocalPosition() : Vector3{};
+  for (Shards& piece : shards) {
+    SceneObject* object = piece.trans.Get();
+    if (!object) continue;
+    Transform& t = object->transform();
+    // Placed at rest under the group first, so every burst starts from the egg's shape.
+    t.SetParent(&group, false);
+    t.SetLocalPositionAndRotation(Vector3{}, Quaternion::Identity());
+    t.SetLocalScale(Vector3::One());
+    t.SetParent(nullptr, true);
+    if (Rigidbody* body = piece.rigid.Get()) {
+      body->velocity = Vector3{};
+      // Away from the egg's centre: pushed toward it, the pieces would meet there and stop.
+      const Vector3 centre = piece.coll ? piece.coll->center : Vector3{};
+      body->AddForce((centre - corePosition).Normalized() * impulse, ForceMode::Impulse);
+    }
+  }
+}
+
 Task EggShards::Fade() {
+  // The pieces are switched on with the group after its own activation call: the burst waits for the next
+  // frame, when their bodies are in the physics world and the hierarchy is no longer being walked.
+  co_await NextFrame{};
+  Burst();
   co_await at;
   // The pieces reach scale 0 on one frame and are reassembled and hidden on the next.
   float t = 1;

@@ -49,7 +49,9 @@ class EggShards : public Component {
   void OnDeactivate() override;
 
  private:
-  /// Lies for `at`, shrinks every piece to nothing, then reassembles the pieces and switches the group off.
+  /// Unparents every piece from its resting place and pushes it away.
+  void Burst();
+  /// Bursts on the frame after activation, lies for `at`, shrinks every piece to nothing, then reassembles the pieces and switches the group off.
   Task Fade();
 };
 

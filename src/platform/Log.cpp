@@ -10,6 +10,7 @@ namespace peck {
 namespace {
 bool enabled = true;
 Debug::Capture capture;
+Debug::ProblemSink problemSink;
 }  // namespace
 
 std::string_view LogLevelName(LogLevel level) {
@@ -39,5 +40,12 @@ void Debug::Write(LogLevel level, std::string_view message) {
 void Debug::SetEnabled(bool on) { enabled = on; }
 bool Debug::Enabled() { return enabled; }
 void Debug::SetCapture(Capture newCapture) { capture = std::move(newCapture); }
+
+void Debug::Problem(LogLevel level, std::string_view message) {
+  Write(level, message);
+  if (!enabled && problemSink) problemSink(level, message);
+}
+
+void Debug::SetProblemSink(ProblemSink sink) { problemSink = std::move(sink); }
 
 }  // namespace peck

@@ -28,6 +28,14 @@ class Debug {
 
   /// Installs (or, with an empty function, removes) the capture.
   static void SetCapture(Capture capture);
+
+  /// A problem the user must see (preferences damaged or not saved, a scene that failed to load): written
+  /// like any message, and handed to the problem sink as well while the console switch is off, so that it
+  /// is not lost when the game has silenced its own messages.
+  static void Problem(LogLevel level, std::string_view message);
+  using ProblemSink = std::function<void(LogLevel level, std::string_view message)>;
+  /// Installs (or, with an empty function, removes) where problems go while the console is off.
+  static void SetProblemSink(ProblemSink sink);
 };
 
 }  // namespace peck

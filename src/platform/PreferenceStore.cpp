@@ -11,6 +11,7 @@
 #include <system_error>
 #include <type_traits>
 #include <utility>
+#include <vector>
 
 #include "platform/Log.h"
 
@@ -21,7 +22,8 @@
 //   string <key> <value>
 // Keys and string values are percent-encoded (every byte outside '!'..'~' and '%' itself becomes %XX), so
 // a token never holds a space or a line break and any byte sequence round-trips. Floats are written in the
-// shortest form that reads back to the same bits. Anything else in the file makes the whole file damaged.
+// shortest form that reads back to the same bits. Lines may also end in "\r\n". A file with other lines is
+// damaged: it is moved aside, and the entries that read well are kept and saved anew.
 
 namespace peck {
 
@@ -174,14 +176,11 @@ fs::path PreferenceStore::DefaultFile() {
 
 void PreferenceStore::Report(bool error, std::string message) {
   lastProblem = std::move(message);
-  if (error) {
-    Debug::LogError(lastProblem);
-  } else {
-    Debug::LogWarning(lastProblem);
-  }
+  Debug::Problem(error ? LogLevel::Error : LogLevel::Warning, lastProblem);
 }
 
 void PreferenceStore::Load() {
+  RemoveStaleTemporaries();
   std::error_code ec;
   fs::file_status status = fs::status(file, ec);
   if (status.type() == fs::file_type::not_found) return;
@@ -205,80 +204,116 @@ void PreferenceStore::Load() {
 
   std::map<std::string, Value, std::less<>> parsed;
   std::map<std::string, int, std::less<>> firstLine;
-  std::string problem;
+  std::vector<std::string> badLines;  // "line N: why", in file order
+  bool trustLines = true;             // false for a format version this store cannot read
   std::string key;
   std::string text;
   std::string_view rest = content;
-  for (int lineNumber = 1; problem.empty(); ++lineNumber) {
-    if (rest.empty()) {
-      if (lineNumber == 1) problem = "line 1: the file is empty, expected the header \"" + std::string(kHeader) + "\"";
-      break;
-    }
-    size_t end = rest.find('\n');
-    std::string where = "line " + std::to_string(lineNumber) + ": ";
+  if (rest.empty()) badLines.push_back("line 1: the file is empty, expected the header \"" + std::string(kHeader) + "\"");
+  for (int lineNumber = 1; !rest.empty() && trustLines; ++lineNumber) {
+    const std::string where = "line " + std::to_string(lineNumber) + ": ";
+    const size_t end = rest.find('\n');
     if (end == std::string_view::npos) {
-      problem = where + "the last line has no line end (the file was cut short)";
+      // A save that was cut short: the last value may be cut too, so it is not trusted.
+      badLines.push_back(where + "the last line has no line end (the file was cut short)");
       break;
     }
     std::string_view line = rest.substr(0, end);
     rest.remove_prefix(end + 1);
+    if (line.ends_with('\r')) line.remove_suffix(1);  // written on Windows
 
     if (lineNumber == 1) {
       if (line == kHeader) continue;
       if (line.starts_with(kHeaderName)) {
-        problem = where + "unsupported format version \"" + Excerpt(line.substr(kHeaderName.size())) +
-                  "\", expected \"" + std::string(kHeader) + "\"";
-      } else {
-        problem = where + "expected the header \"" + std::string(kHeader) + "\", found \"" + Excerpt(line) + "\"";
+        badLines.push_back(where + "unsupported format version \"" + Excerpt(line.substr(kHeaderName.size())) +
+                           "\", expected \"" + std::string(kHeader) + "\"");
+        trustLines = false;
+        break;
       }
-      break;
+      badLines.push_back(where + "expected the header \"" + std::string(kHeader) + "\", found \"" + Excerpt(line) + "\"");
     }
 
-    size_t firstSpace = line.find(' ');
-    size_t secondSpace = firstSpace == std::string_view::npos ? firstSpace : line.find(' ', firstSpace + 1);
-    if (secondSpace == std::string_view::npos || line.find(' ', secondSpace + 1) != std::string_view::npos) {
-      problem = where + "expected \"<type> <key> <value>\", found \"" + Excerpt(line) + "\"";
-      break;
-    }
-    std::string_view type = line.substr(0, firstSpace);
-    std::string_view keyToken = line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
-    std::string_view valueToken = line.substr(secondSpace + 1);
-
-    std::string why;
-    if (!Unescape(keyToken, key, why)) {
-      problem = where + why + " in key \"" + Excerpt(keyToken) + "\"";
-      break;
-    }
-    if (auto seen = firstLine.find(key); seen != firstLine.end()) {
-      problem = where + "key \"" + Excerpt(key) + "\" appears again (first on line " + std::to_string(seen->second) + ")";
-      break;
-    }
-
+    std::string problem;
     Value value;
-    if (type == "int") {
-      int number = 0;
-      if (!ParseNumber(valueToken, number)) problem = where + "\"" + Excerpt(valueToken) + "\" is not an int";
-      value = number;
-    } else if (type == "float") {
-      float number = 0;
-      if (!ParseNumber(valueToken, number)) problem = where + "\"" + Excerpt(valueToken) + "\" is not a float";
-      value = number;
-    } else if (type == "string") {
-      if (!Unescape(valueToken, text, why)) problem = where + why + " in value \"" + Excerpt(valueToken) + "\"";
-      value = text;
-    } else {
-      problem = where + "unknown type \"" + Excerpt(type) + "\", expected int, float or string";
+    ParseEntry(line, key, text, value, problem);
+    if (lineNumber == 1 && !problem.empty()) continue;  // not an entry either: reported as a missing header
+    if (problem.empty())
+      if (auto seen = firstLine.find(key); seen != firstLine.end())
+        problem = "key \"" + Excerpt(key) + "\" appears again (first on line " + std::to_string(seen->second) + ")";
+    if (!problem.empty()) {
+      badLines.push_back(where + problem);
+      continue;
     }
-    if (!problem.empty()) break;
     firstLine.emplace(key, lineNumber);
     parsed.emplace(key, std::move(value));
   }
 
-  if (!problem.empty()) {
-    MoveAside(problem);
+  if (badLines.empty()) {
+    values = std::move(parsed);
     return;
   }
-  values = std::move(parsed);
+  if (trustLines) values = std::move(parsed);
+  std::string what = badLines.front();
+  constexpr std::size_t kListed = 5;
+  for (std::size_t i = 1; i < badLines.size() && i < kListed; ++i) what += "; " + badLines[i];
+  if (badLines.size() > kListed) what += " (and " + std::to_string(badLines.size() - kListed) + " more bad lines)";
+  MoveAside(what);
+  // The entries that read well go back into a sound file at once, so the next start finds them too.
+  if (!values.empty() && !keepOffFile) Save();
+}
+
+void PreferenceStore::ParseEntry(std::string_view line, std::string& key, std::string& text, Value& value,
+                                 std::string& problem) {
+  const size_t firstSpace = line.find(' ');
+  const size_t secondSpace = firstSpace == std::string_view::npos ? firstSpace : line.find(' ', firstSpace + 1);
+  if (secondSpace == std::string_view::npos || line.find(' ', secondSpace + 1) != std::string_view::npos) {
+    problem = "expected \"<type> <key> <value>\", found \"" + Excerpt(line) + "\"";
+    return;
+  }
+  const std::string_view type = line.substr(0, firstSpace);
+  const std::string_view keyToken = line.substr(firstSpace + 1, secondSpace - firstSpace - 1);
+  const std::string_view valueToken = line.substr(secondSpace + 1);
+
+  std::string why;
+  if (!Unescape(keyToken, key, why)) {
+    problem = why + " in key \"" + Excerpt(keyToken) + "\"";
+    return;
+  }
+  if (type == "int") {
+    int number = 0;
+    if (!ParseNumber(valueToken, number)) problem = "\"" + Excerpt(valueToken) + "\" is not an int";
+    value = number;
+  } else if (type == "float") {
+    float number = 0;
+    if (!ParseNumber(valueToken, number)) problem = "\"" + Excerpt(valueToken) + "\" is not a float";
+    value = number;
+  } else if (type == "string") {
+    if (!Unescape(valueToken, text, why)) problem = why + " in value \"" + Excerpt(valueToken) + "\"";
+    value = text;
+  } else {
+    problem = "unknown type \"" + Excerpt(type) + "\", expected int, float or string";
+  }
+}
+
+void PreferenceStore::RemoveStaleTemporaries() {
+  // A save that was killed between writing its temporary and renaming it leaves "<file>.tmp-XXXXXX" behind.
+  const std::string prefix = file.filename().string() + ".tmp-";
+  const fs::path folder = file.parent_path().empty() ? fs::path(".") : file.parent_path();
+  std::error_code ec;
+  fs::directory_iterator it(folder, ec);
+  if (ec) return;
+  std::vector<fs::path> stale;
+  for (const fs::directory_entry& entry : it) {
+    const std::string name = entry.path().filename().string();
+    std::error_code typeError;
+    if (name.size() == prefix.size() + 6 && name.starts_with(prefix) && entry.is_regular_file(typeError))
+      stale.push_back(entry.path());
+  }
+  for (const fs::path& path : stale) {
+    std::error_code removeError;
+    if (fs::remove(path, removeError))
+      Debug::Log("preferences: removed " + path.string() + ", left by a save that did not finish");
+  }
 }
 
 void PreferenceStore::MoveAside(const std::string& what) {
@@ -289,14 +324,17 @@ void PreferenceStore::MoveAside(const std::string& what) {
     target += ".damaged-" + std::to_string(n);
     error = MoveWithoutReplacing(file, target);
   }
+  const std::string kept = values.empty() ? "started empty"
+                                          : "kept the " + std::to_string(values.size()) +
+                                                (values.size() == 1 ? " entry" : " entries") + " that read well";
   if (error == 0) {
     Report(false, "preferences: " + file.string() + " " + what + ", kept the damaged file as " + target.string() +
-                      " and started empty");
+                      " and " + kept);
     return;
   }
   keepOffFile = true;
   Report(false, "preferences: " + file.string() + " " + what + ", could not move it aside (" + ErrnoText(error) +
-                    "); started empty and will not save over it");
+                    "); " + kept + " and will not save over it");
 }
 
 bool PreferenceStore::Save() {

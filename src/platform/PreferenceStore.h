@@ -18,12 +18,14 @@ enum class SaveStage {
 
 /// Persistent key-value store of ints, floats and strings. Every change is written through at once,
 /// atomically, so a crash loses nothing that was set. A key holds one type at a time; reading it as
-/// another type gives the caller's default. Problems (a damaged file, a failed save) are reported to
-/// the engine logger and kept in `LastProblem`; a damaged file is moved aside, never deleted.
+/// another type gives the caller's default. Problems (a damaged file, a failed save) are reported as
+/// problems the user must see and kept in `LastProblem`; a damaged file is moved aside, never deleted, and
+/// the entries in it that read well are kept.
 class PreferenceStore {
  public:
-  /// Opens the store kept in `file` (created on first save). A damaged file is moved aside and
-  /// reported; the store then starts empty.
+  /// Opens the store kept in `file` (created on first save). Temporary files of a save that did not finish
+  /// are removed. A damaged file is moved aside and reported with the numbers of its bad lines; the store
+  /// keeps the entries that read well and saves them anew.
   explicit PreferenceStore(std::filesystem::path file);
 
   /// The user's data folder: $XDG_DATA_HOME/peck/preferences, or ~/.local/share/peck/preferences.
@@ -67,6 +69,9 @@ class PreferenceStore {
   using Value = std::variant<int, float, std::string>;
 
   void Load();
+  static void ParseEntry(std::string_view line, std::string& key, std::string& text, Value& value,
+                         std::string& problem);
+  void RemoveStaleTemporaries();
   void MoveAside(const std::string& what);
   void Report(bool error, std::string message);
   void Set(std::string_view key, Value value);

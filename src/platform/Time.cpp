@@ -22,5 +22,9 @@ void Time::SetFixedDeltaTime(float seconds) {
 }
 long Time::FrameCount() { return World::Current().time().frameCount; }
 bool Time::InPhysicsStep() { return World::Current().time().inPhysicsStep; }
+int Time::CaptureFramerate() { return World::Current().time().captureFramerate; }
+void Time::SetCaptureFramerate(int framesPerSecond) {
+  World::Current().time().captureFramerate = framesPerSecond > 0 ? framesPerSecond : 0;
+}
 
 }  // namespace peck

@@ -25,6 +25,10 @@ class Time {
   static long FrameCount();
   /// True while the world runs physics-step calls.
   static bool InPhysicsStep();
+  /// Frames per second of image-sequence capture: above 0, every frame advances time by exactly
+  /// 1 / rate (unscaled), whatever the real frame time; 0 (the default) lets frames take their own time.
+  static int CaptureFramerate();
+  static void SetCaptureFramerate(int framesPerSecond);
 };
 
 }  // namespace peck

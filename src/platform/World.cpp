@@ -434,6 +434,8 @@ void World::PhysicsSteps() {
 
 void World::Frame(float unscaledDeltaTime) {
   assert(currentWorld == this && "ran a frame of a world that is not current");
+  // Recording image sequences: game time steps by the capture rate, however long the frame really took.
+  if (time_.captureFramerate > 0) unscaledDeltaTime = 1.0f / static_cast<float>(time_.captureFramerate);
   time_.unscaledDeltaTime = unscaledDeltaTime;
   time_.deltaTime = unscaledDeltaTime * time_.timeScale;
   time_.time += time_.deltaTime;

@@ -48,6 +48,7 @@ struct TimeState {
   double accumulator = 0;
   long frameCount = 0;
   bool inPhysicsStep = false;
+  int captureFramerate = 0;  // > 0: every frame lasts 1 / captureFramerate seconds, whatever it is given
 };
 
 /// Owns a run's objects and runs its frames. Exactly one world is current at a time; static accessors

@@ -12,7 +12,6 @@
 #include "platform/rendering/Material.h"
 #include "platform/rendering/MeshFilter.h"
 #include "platform/rendering/MeshRenderer.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
 #include "ui/DisableOnStop.h"
 #include "ui/UI_FillBar.h"
@@ -164,13 +163,19 @@ void PlayerUI::SetKickShake(bool value) {
 Task PlayerUI::WatchHeadset() {
   while (true) {
     hif = Headset::IsWorn();
-    Component* fader = fade.Get();
-    const ClipPlayer* player = fader ? dynamic_cast<ClipPlayer*>(NeighbourLink::ReferenceOf(fader, "anim")) : nullptr;
+    UI_PlayerFader* fader = fade.Get();
+    const ClipPlayer* player = fader ? fader->anim.Get() : nullptr;
+    // A reading that meets a playing fade waits for the next one.
     const bool fading = player && player->IsPlaying();
     if (fader && !fading && hif != playerInside) {
       playerInside = hif;
       if (!fader->sceneObject().ActiveSelf()) fader->sceneObject().SetActive(true);
-      // The closing and opening fades themselves need the fader's typed clip calls.
+      if (!hif) {
+        fader->ResetFrame(fader->inClip);
+        fader->SimpleFade(fader->inClip, false);
+      } else {
+        fader->SimpleFade(fader->outClip, false);
+      }
     }
     co_await watchWait_;
   }

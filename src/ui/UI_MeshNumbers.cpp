@@ -34,17 +34,24 @@ void UI_MeshNumbers::Tresholds::Describe(RecordBuilder<Tresholds>& b) {
 
 void UI_MeshNumbers::OnCreate() {
   swap = Mesh{};
-  if (mat) {
+  OwnMaterial();
+}
+
+Material* UI_MeshNumbers::OwnMaterial() {
+  // Made once, on creation or on the first colour if that comes first (a counter hidden from the start is
+  // coloured before it is created).
+  if (mat && !ownMat_) {
     ownMat_ = Material::Instantiate(*mat);
     mat = ownMat_.get();
     for (const Ref<MeshFilter>& position : positions)
       if (MeshFilter* filter = position.Get())
         if (MeshRenderer* r = filter->GetComponent<MeshRenderer>()) r->SetSharedMaterial(ownMat_);
   }
+  return mat;
 }
 
 void UI_MeshNumbers::SetColor(Color col) {
-  if (mat) mat->SetColor("_color", col);
+  if (Material* m = OwnMaterial()) m->SetColor("_color", col);
 }
 
 void UI_MeshNumbers::SetMaterial(Material* material) {
@@ -62,7 +69,7 @@ void UI_MeshNumbers::Show(std::size_t position, const Mesh* mesh) {
 }
 
 void UI_MeshNumbers::SetValue(float value, bool nobump) {
-  if (colorize)
+  if (colorize && OwnMaterial())
     for (const Tresholds& t : tresholds)
       if ((moreThan && value >= t.tresh) || (!moreThan && value <= t.tresh)) SetColor(t.col);
 

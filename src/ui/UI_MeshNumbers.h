@@ -61,6 +61,7 @@ class UI_MeshNumbers : public Component {
 
  private:
   void Show(std::size_t position, const Mesh* mesh);
+  Material* OwnMaterial();
   // The digits' own copy of `mat`, so that two counters made from one material colour independently.
   std::shared_ptr<Material> ownMat_;
 };

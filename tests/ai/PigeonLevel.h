@@ -9,9 +9,11 @@
 #include <vector>
 
 #include "ai/AI_Info.h"
+#include "ai/AI_PathManager.h"
 #include "ai/AI_Pigeon.h"
 #include "ai/AI_PigeonBrain.h"
 #include "ai/AI_Target.h"
+#include "ai/FrontHit.h"
 #include "common/ObjectPooler.h"
 #include "match/Item.h"
 #include "match/MatchManager.h"
@@ -23,6 +25,7 @@
 #include "platform/devices/ScriptedDriver.h"
 #include "platform/navigation/NavMeshAgent.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/rendering/Renderer.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
 #include "player/RayHit.h"
@@ -60,6 +63,7 @@ class PigeonLevel : public ::testing::Test {
       ASSERT_NE(placed.back(), nullptr);
     }
     food = {BreadPool().pooledObjects.at(0)->GetComponent<Item>(), BreadPool().pooledObjects.at(1)->GetComponent<Item>()};
+    Run(1.2f);  // the placed pigeons and the food grow in
   }
   void TearDown() override { Debug::SetCapture({}); }
 

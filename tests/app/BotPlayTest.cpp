@@ -3,6 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -16,6 +20,7 @@
 #include "platform/devices/Devices.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
+#include "app/PeckProcess.h"
 #include "player/locomotion/LocomotionLevel.h"
 
 namespace peck {
@@ -129,6 +134,56 @@ TEST_F(BotInLocomotionLevel, TheBotWalksByPeckingAtNothing) {
   EXPECT_GT(std::count(logs.begin(), logs.end(), "CALL PECK!!!"), 2);
   EXPECT_GT(bot.counts().snapTurns, 0);
   EXPECT_FALSE(move->dead);
+}
+
+// The whole runner on the match test level: the bot presses start with a hard peck, eats the bread on the
+// pedestals, and the match manager ends the match on its clock. The summary shows what the game showed, and
+// the same seed gives the same summary.
+TEST(BotMatchTest, TheBotStartsTheMatchEatsTheBreadAndTheMatchEndsOnItsClock) {
+  const std::string dir = ::testing::TempDir();
+  auto run = [&](const std::string& name) {
+    const std::string prefs = dir + "/bot-match-" + name + ".prefs", summary = dir + "/bot-match-" + name + ".json";
+    std::remove(prefs.c_str());
+    const testing::RunResult result =
+        testing::Peck("--bot --scene " PECK_CONTENT_DIR "/test/match-level.yaml --seconds 16 --seed 2 --prefs " + prefs +
+                          " --summary " + summary,
+                      false);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    std::ifstream in(summary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::remove(prefs.c_str());
+    return text.str();
+  };
+  const std::string json = run("first");
+  auto number = [&](const std::string& key) {
+    const std::size_t at = json.find("\"" + key + "\": ");
+    return at == std::string::npos ? -1 : std::atoi(json.c_str() + at + key.size() + 4);
+  };
+  EXPECT_NE(json.find("\"scene\": \"match-level\""), std::string::npos) << json;
+  EXPECT_EQ(number("matchesStarted"), 1) << json;
+  EXPECT_EQ(number("matchesEnded"), 1) << json;
+  EXPECT_EQ(number("target"), 5) << json;
+  EXPECT_GE(number("score"), 5) << json;
+  EXPECT_EQ(number("breadEaten"), number("score")) << "a point a bite: " << json;
+  EXPECT_EQ(number("best"), number("score")) << "the first score is the record: " << json;
+  EXPECT_GE(number("hardPecks"), 1) << "the start button answers hard pecks only: " << json;
+  EXPECT_NE(json.find("\"won\": true"), std::string::npos) << json;
+  EXPECT_NE(json.find("\"newRecord\": true"), std::string::npos) << json;
+  EXPECT_EQ(run("second"), json);
+}
+
+// At 120 frames a second the same thrust gives smaller per-frame steps, and the first hard pecks come out
+// plain: the start button does not answer until the bot pecks harder.
+TEST(BotMatchTest, AtAHighFrameRateTheBotPecksHarderUntilTheStartButtonAnswers) {
+  const std::string prefs = ::testing::TempDir() + "/bot-match-120.prefs";
+  std::remove(prefs.c_str());
+  const testing::RunResult run = testing::Peck(
+      "--bot --scene " PECK_CONTENT_DIR "/test/match-level.yaml --seconds 20 --fps 120 --seed 3 --log --prefs " + prefs,
+      false);
+  std::remove(prefs.c_str());
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_NE(run.output.find(" log M A T C H = started"), std::string::npos) << run.output;
 }
 
 }  // namespace

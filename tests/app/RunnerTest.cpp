@@ -1,6 +1,9 @@
 // The runner binary: options, exit codes and one-line reasons for bad input.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -53,6 +56,22 @@ TEST(RunnerTest, RunsASceneFileForTheSimulatedLength) {
   const RunResult run = Peck("--scene " + kTest + "/runner.yaml --seconds 2 --fps 50 --seed 7 --log --prefs /dev/null");
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output, "");
+}
+
+// The game switches its own messages off as it starts; a damaged preference file is still told on standard
+// error, and the game's own messages stay silent.
+TEST(RunnerTest, ProblemsTheUserMustSeeReachStandardErrorWhileTheGameIsSilent) {
+  std::string folder = (std::filesystem::temp_directory_path() / "peck-runner-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(folder.data()), nullptr);
+  const std::string prefs = folder + "/preferences";
+  std::ofstream(prefs) << "peck-preferences 1\nint Level01 40\nint broken x\n";
+  const RunResult run = Peck("--scene " + kTest + "/quiet-prefs.yaml --seconds 0.1 --prefs " + prefs);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_NE(run.output.find("peck: preferences: " + prefs + " line 3: \"x\" is not an int"), std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("kept the damaged file as " + prefs + ".damaged-1"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "only the problem: " << run.output;
+  std::filesystem::remove_all(folder);
 }
 
 TEST(RunnerTest, HelpListsTheOptions) {

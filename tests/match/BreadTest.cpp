@@ -53,7 +53,7 @@ constexpr const char* kLevel = R"(objects:
     id: match
     components:
       LevelKnowledge: {}
-      MatchManager: {know: match, saveRegister: BreadTest, matchTarget: 10}
+      MatchManager: {know: match, saveRegister: BreadTest, matchTarget: 10, startTime: 5}
   - name: Placed
     id: placed
     transform: {position: [4, 0.1, 0]}
@@ -236,6 +236,30 @@ TEST_F(BreadFixture, TheGrandmasThrowLightsTheTrailUntilAfterTheFirstContact) {
   item->Grab(pigeon);
   item->Drop();
   EXPECT_FALSE(trail->Enabled());
+}
+
+TEST_F(BreadFixture, ArrowsShowAfterAThrowOrByThemselvesAndAllGoAtTheEndOfTheMatch) {
+  Bread* thrown = HandOut();
+  thrown->item->GrandmaGrab();
+  thrown->item->GrandmaThrow();
+  EXPECT_TRUE(thrown->item->arrow->Enabled());
+
+  // A piece that points itself out (one not thrown by the grandma).
+  SceneObject* go = ObjectPooler::Instance()->GetPooledObject(*pool);
+  go->transform().SetPosition({1, 0.07f, 0});
+  Bread* forced = go->GetComponent<Bread>();
+  forced->forceArrow = true;
+  go->SetActive(true);
+  EXPECT_FALSE(forced->item->arrow->Enabled());
+  Run(0.9);
+  EXPECT_FALSE(forced->item->arrow->Enabled()) << "shown once the piece has popped in";
+  Run(0.2);
+  EXPECT_TRUE(forced->item->arrow->Enabled());
+
+  Run(4.2);  // the five-second match ends
+  ASSERT_FALSE(match->matchRunning);
+  EXPECT_FALSE(thrown->item->arrow->Enabled());
+  EXPECT_FALSE(forced->item->arrow->Enabled());
 }
 
 TEST_F(BreadFixture, PlacedBreadIgnoresAttacksAndStaysWhenEatenUp) {

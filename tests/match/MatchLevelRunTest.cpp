@@ -19,7 +19,7 @@ namespace fs = std::filesystem;
 std::string RunLevel(const std::string& trace, const fs::path& prefs) {
   const std::string command = std::string(PECK_BINARY) + " --scene " PECK_CONTENT_DIR "/test/match-level.yaml" +
                               " --head-trace " PECK_TEST_DATA_DIR "/traces/" + trace +
-                              " --seconds 13 --log --prefs " + prefs.string() + " 2>&1";
+                              " --seconds 15 --log --prefs " + prefs.string() + " 2>&1";
   std::string output;
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return output;
@@ -43,20 +43,21 @@ TEST(MatchLevelRunTest, PeckedBreadScoresAndTheBestScoreIsKeptAcrossRuns) {
   const fs::path folder = pattern;
   const fs::path prefs = folder / "preferences";
 
-  // Start pecked at frame 73; a 10 s match ends at tick 101, 10.1 s later: 727.2 frames, so frame 801.
+  // Start pecked at frame 73; the HUD's count-in starts the match at frame 235; a 10 s match ends at tick
+  // 101, 10.1 s later: 727.2 frames, so at frame 963.
   const std::string first = RunLevel("match-six-bites.csv", prefs);
-  EXPECT_NE(first.find("73 log M A T C H = started\n"), std::string::npos) << first;
-  EXPECT_NE(first.find("145 log M A T C H = +1 points, score 1\n"), std::string::npos) << first;
-  EXPECT_NE(first.find("325 log M A T C H = +1 points, score 6\n"), std::string::npos) << first;
-  EXPECT_NE(first.find("801 log M A T C H = ended\n801 log NEW RECORD\n801 log LEVEL UNLOCKED\n"), std::string::npos)
+  EXPECT_NE(first.find("235 log M A T C H = started\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("253 log M A T C H = +1 points, score 1\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("433 log M A T C H = +1 points, score 6\n"), std::string::npos) << first;
+  EXPECT_NE(first.find("963 log M A T C H = ended\n963 log NEW RECORD\n963 log LEVEL UNLOCKED\n"), std::string::npos)
       << first;
   std::string stored = Read(prefs);
   EXPECT_NE(stored.find("int MatchTest 6\n"), std::string::npos) << stored;
   EXPECT_NE(stored.find("int MatchTestnew 1\n"), std::string::npos) << stored;
 
   const std::string second = RunLevel("match-three-bites.csv", prefs);
-  EXPECT_NE(second.find("217 log M A T C H = +1 points, score 3\n"), std::string::npos) << second;
-  EXPECT_NE(second.find("801 log M A T C H = ended\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("325 log M A T C H = +1 points, score 3\n"), std::string::npos) << second;
+  EXPECT_NE(second.find("963 log M A T C H = ended\n"), std::string::npos) << second;
   EXPECT_EQ(second.find("NEW RECORD"), std::string::npos) << second;
   EXPECT_EQ(Read(prefs), stored) << "a lower score leaves the store as it was";
   fs::remove_all(folder);

@@ -302,6 +302,36 @@ INSTANTIATE_TEST_SUITE_P(Outcomes, EndFixture,
                                            EndCase{"BelowTargetAndBest", 30, 5, false, false, false, 30}),
                          [](const ::testing::TestParamInfo<EndCase>& info) { return std::string(info.param.name); });
 
+struct LastLevelFixture : MatchFixture, ::testing::WithParamInterface<int> {};
+
+TEST_P(LastLevelFixture, AWinSendsTheFinalExitToTheFinalScene) {
+  const int score = GetParam();
+  Build([](MatchManager& m) {
+    m.startTime = 1;
+    m.isLastLevel = true;
+  });
+  auto* superExit = SceneObject::Create("SuperExit", &screen->sceneObject())->AddComponent<StandInSuperExit>();
+  screen->superExit = &superExit->sceneObject();
+  match->CallLoaded();
+  match->StartArcade();
+  match->AddScore(player, score);
+  RunToClock(11);
+  EXPECT_EQ(superExit->scene, score >= 20 ? GameScenes::Level05 : GameScenes::LevelSelection);
+}
+
+INSTANTIATE_TEST_SUITE_P(WinAndLoss, LastLevelFixture, ::testing::Values(25, 5));
+
+TEST_F(MatchFixture, ATickRateBelowOneIsReportedAndTheDefaultUsed) {
+  Build([](MatchManager& m) { m.timeStep = 0; });
+  EXPECT_EQ(match->timeStep, 10);
+  bool reported = false;
+  for (const auto& entry : logs) reported |= entry.second.find("timeStep 0") != std::string::npos;
+  EXPECT_TRUE(reported);
+  match->StartArcade();
+  RunSeconds(1.01);
+  EXPECT_EQ(match->clock, 10);
+}
+
 TEST_F(MatchFixture, DeathHoldsTheEndUntilTheRespawnAndLeavesThePlayerLocked) {
   Build();
   match->StartArcade();

@@ -30,5 +30,21 @@ TEST(LogTest, CaptureSeesEveryMessageWithItsFrameEvenWhenSwitchedOff) {
                                              "2 error broken"}));
 }
 
+TEST(LogTest, ProblemsReachTheSinkOnlyWhileTheConsoleIsOffAndMessagesNever) {
+  std::vector<std::string> told;
+  Debug::SetProblemSink([&](LogLevel level, std::string_view message) {
+    told.push_back(std::string(LogLevelName(level)) + " " + std::string(message));
+  });
+  const bool was = Debug::Enabled();
+  Debug::SetEnabled(false);
+  Debug::LogError("a game message");
+  Debug::Problem(LogLevel::Warning, "preferences moved aside");
+  Debug::SetEnabled(true);
+  Debug::Problem(LogLevel::Error, "on the console already");
+  Debug::SetEnabled(was);
+  Debug::SetProblemSink({});
+  EXPECT_EQ(told, (std::vector<std::string>{"warning preferences moved aside"}));
+}
+
 }  // namespace
 }  // namespace peck

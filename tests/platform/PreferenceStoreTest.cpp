@@ -159,25 +159,29 @@ struct DamagedCase {
   const char* name;
   std::string bytes;
   const char* where;  // what the report must point at
+  int keptA;          // the value of "a" that survives, or -1 when none does
 };
 
-TEST_F(PreferenceStoreTest, ADamagedFileIsMovedAsideReportedAndTheStoreStartsEmpty) {
+TEST_F(PreferenceStoreTest, ADamagedFileIsMovedAsideReportedAndKeepsTheEntriesThatRead) {
   const std::vector<DamagedCase> cases = {
-      {"truncated", "peck-preferences 1\nint a 1\nint b 2", "line 3: the last line has no line end"},
-      {"empty", "", "line 1: the file is empty"},
-      {"garbled header", "peck-prefer\xFF\x01nces 1\nint a 1\n", "line 1: expected the header"},
-      {"newer version", "peck-preferences 2\nint a 1\n", "line 1: unsupported format version \"2\""},
-      {"bad int", "peck-preferences 1\nint a 1\nint b 12x\n", "line 3: \"12x\" is not an int"},
-      {"int too big", "peck-preferences 1\nint a 99999999999\n", "line 2: \"99999999999\" is not an int"},
-      {"bad float", "peck-preferences 1\nfloat a 1.5.2\n", "line 2: \"1.5.2\" is not a float"},
-      {"unknown type", "peck-preferences 1\nint a 1\nbool b 1\n", "line 3: unknown type \"bool\""},
+      {"truncated", "peck-preferences 1\nint a 1\nint b 2", "line 3: the last line has no line end", 1},
+      {"empty", "", "line 1: the file is empty", -1},
+      {"garbled header", "peck-prefer\xFF\x01nces 1\nint a 1\n", "line 1: expected the header", 1},
+      {"no header", "int a 1\n", "line 1: expected the header", 1},
+      {"newer version", "peck-preferences 2\nint a 1\n", "line 1: unsupported format version \"2\"", -1},
+      {"bad int", "peck-preferences 1\nint a 1\nint b 12x\n", "line 3: \"12x\" is not an int", 1},
+      {"int too big", "peck-preferences 1\nint a 99999999999\n", "line 2: \"99999999999\" is not an int", -1},
+      {"bad float", "peck-preferences 1\nfloat a 1.5.2\n", "line 2: \"1.5.2\" is not a float", -1},
+      {"unknown type", "peck-preferences 1\nint a 1\nbool b 1\n", "line 3: unknown type \"bool\"", 1},
       {"duplicate key", "peck-preferences 1\nint a 1\nstring b x\nfloat a 2\n",
-       "line 4: key \"a\" appears again (first on line 2)"},
-      {"bad escape", "peck-preferences 1\nstring a %4\n", "line 2: bad escape"},
-      {"raw control byte", "peck-preferences 1\nstring a x\ty\n", "line 2: unescaped byte 0x09 in value"},
-      {"missing value", "peck-preferences 1\nint a\n", "line 2: expected \"<type> <key> <value>\""},
-      {"extra field", "peck-preferences 1\nstring a b c\n", "line 2: expected \"<type> <key> <value>\""},
-      {"blank line", "peck-preferences 1\nint a 1\n\n", "line 3: expected \"<type> <key> <value>\""},
+       "line 4: key \"a\" appears again (first on line 2)", 1},
+      {"bad escape", "peck-preferences 1\nstring a %4\n", "line 2: bad escape", -1},
+      {"raw control byte", "peck-preferences 1\nstring a x\ty\n", "line 2: unescaped byte 0x09 in value", -1},
+      {"missing value", "peck-preferences 1\nint a\n", "line 2: expected \"<type> <key> <value>\"", -1},
+      {"extra field", "peck-preferences 1\nstring a b c\n", "line 2: expected \"<type> <key> <value>\"", -1},
+      {"blank line", "peck-preferences 1\nint a 1\n\n", "line 3: expected \"<type> <key> <value>\"", 1},
+      {"bad lines between good ones", "peck-preferences 1\nint x one\nint a 7\nbool y\nint z ?\n",
+       "line 2: \"one\" is not an int", 7},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -188,20 +192,49 @@ TEST_F(PreferenceStoreTest, ADamagedFileIsMovedAsideReportedAndTheStoreStartsEmp
 
     PreferenceStore store(file);
     const fs::path aside = folder / "preferences.damaged-1";
-    EXPECT_FALSE(store.HasKey("a"));
-    EXPECT_FALSE(fs::exists(file));
+    EXPECT_EQ(store.GetInt("a", -1), c.keptA);
     EXPECT_EQ(ReadFile(aside), c.bytes);
     const std::string& problem = store.LastProblem();
     EXPECT_NE(problem.find("preferences: " + file.string() + " " + c.where), std::string::npos) << problem;
     EXPECT_NE(problem.find("kept the damaged file as " + aside.string()), std::string::npos) << problem;
     ASSERT_EQ(logged.size(), 1u);
     EXPECT_EQ(logged[0], "warning: " + problem);
+    // What was kept is in a sound file again; without anything kept no file is made.
+    EXPECT_EQ(fs::exists(file), c.keptA >= 0);
+    EXPECT_EQ(PreferenceStore(file).GetInt("a", -1), c.keptA);
 
     // The store is usable at once and leaves the damaged copy alone.
     store.SetInt("a", 5);
     EXPECT_EQ(PreferenceStore(file).GetInt("a"), 5);
     EXPECT_EQ(ReadFile(aside), c.bytes);
   }
+}
+
+TEST_F(PreferenceStoreTest, EveryBadLineIsReportedByNumber) {
+  WriteFile(file, "peck-preferences 1\nint x one\nint a 7\nbool y\nint z ?\n");
+  PreferenceStore store(file);
+  const std::string& problem = store.LastProblem();
+  for (const char* line : {"line 2: ", "line 4: ", "line 5: "}) EXPECT_NE(problem.find(line), std::string::npos) << problem;
+  EXPECT_EQ(problem.find("line 3: "), std::string::npos) << problem;
+  EXPECT_NE(problem.find("kept the 1 entry that read well"), std::string::npos) << problem;
+}
+
+TEST_F(PreferenceStoreTest, WindowsLineEndsReadAsIs) {
+  WriteFile(file, "peck-preferences 1\r\nint a 3\r\nstring s two%20words\r\n");
+  PreferenceStore store(file);
+  EXPECT_EQ(store.LastProblem(), "");
+  EXPECT_EQ(store.GetInt("a"), 3);
+  EXPECT_EQ(store.GetString("s"), "two words");
+}
+
+TEST_F(PreferenceStoreTest, OpeningRemovesTemporariesOfASaveThatWasKilled) {
+  WriteFile(folder / "preferences.tmp-a1B2c3", "peck-preferences 1\nint a 9\n");
+  WriteFile(folder / "preferences.tmp-notours", "kept");  // not a name a save makes
+  WriteFile(folder / "other.tmp-a1B2c3", "kept");         // another store's
+  WriteFile(file, "peck-preferences 1\nint a 1\n");
+  PreferenceStore store(file);
+  EXPECT_EQ(store.GetInt("a"), 1);
+  EXPECT_EQ(FolderEntries(folder), (std::vector<std::string>{"other.tmp-a1B2c3", "preferences", "preferences.tmp-notours"}));
 }
 
 TEST_F(PreferenceStoreTest, DamagedFilesInARowKeepEveryCopy) {

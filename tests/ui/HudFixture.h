@@ -68,7 +68,7 @@ class HudFixture : public ::testing::Test {
     for (int i = 0; i < count; ++i) {
       SceneObject* p = SceneObject::Create("Digit" + std::to_string(i), row);
       p->transform().SetLocalPosition({-0.1f * static_cast<float>(i), 0, 0});
-      p->AddComponent<MeshRenderer>();
+      p->AddComponent<MeshRenderer>()->materialSlots.Resize(1);
       c->positions.push_back(p->AddComponent<MeshFilter>());
     }
     c->commaMesh = SceneObject::Create("Comma", row)->AddComponent<MeshRenderer>();

@@ -65,6 +65,7 @@ TEST_F(Hud, CentredCountersShiftTheirRowByTheLastDigitPosition) {
 TEST_F(Hud, ThresholdsColourInArrayOrderSoTheLastMatchWins) {
   Material material;
   const Color start{0.1f, 0.2f, 0.3f, 1};
+  material.SetColor("_color", start);
   const Color five = Color::Green(), ten = Color::Red();
   struct Case {
     bool moreThan;
@@ -82,12 +83,13 @@ TEST_F(Hud, ThresholdsColourInArrayOrderSoTheLastMatchWins) {
     counter->colorize = true;
     counter->moreThan = c.moreThan;
     counter->tresholds = {{5, five}, {10, ten}};
-    material.SetColor("_color", start);
     counter->SetValue(c.value, true);
-    const Color got = material.GetColor("_color");
+    const Color got = counter->mat->GetColor("_color");
     EXPECT_EQ(got.r, c.expected.r);
     EXPECT_EQ(got.g, c.expected.g);
+    EXPECT_EQ(counter->positions[1]->GetComponent<MeshRenderer>()->sharedMaterial(), counter->mat);
   }
+  EXPECT_EQ(material.GetColor("_color").r, start.r) << "counters colour their own copies";
 }
 
 TEST_F(Hud, CountersBumpOnWholeValuesBelowElevenAndTickUnlessZero) {

@@ -5,11 +5,16 @@
 
 #include <string>
 
-#include "platform/rendering/LineRenderer.h"
 #include "audio/PlayerMusic.h"
 #include "match/MatchManager.h"
+#include "platform/animation/AnimationClip.h"
+#include "platform/animation/ClipPlayer.h"
 #include "platform/audio/AudioMixer.h"
+#include "platform/devices/Devices.h"
+#include "platform/devices/ScriptedDriver.h"
+#include "platform/rendering/LineRenderer.h"
 #include "platform/rendering/Material.h"
+#include "ui/UI_PlayerFader.h"
 #include "ui/HudFixture.h"
 #include "ui/UI_FillBar.h"
 
@@ -55,6 +60,18 @@ class PlayerUITest : public HudFixture {
     music->fadeOut = ValueCurve::Linear(0, 1, 1, 0);
     hub->music = music;
     hub->ui = ui;
+    // The screen fader: a cover with its closing and opening clips of 0.3 s.
+    SceneObject* cover = SceneObject::Create("Fader", o);
+    clips = cover->AddComponent<ClipPlayer>();
+    clips->playAutomatically = false;
+    coverRenderer = cover->AddComponent<MeshRenderer>();
+    coverRenderer->SetEnabled(false);
+    fader = cover->AddComponent<UI_PlayerFader>();
+    fader->anim = clips;
+    fader->inClip = &closing;
+    fader->outClip = &opening;
+    fader->rend = coverRenderer;
+    ui->fade = fader;
     world.EndConstruction();
   }
   double Now() const { return Time::TimeSinceStart(); }
@@ -70,6 +87,11 @@ class PlayerUITest : public HudFixture {
   }
   AudioMixer mixer;
   PlayerMusic* music = nullptr;
+  const AnimationClip closing{"close", 0.3f};
+  const AnimationClip opening{"open", 0.3f};
+  ClipPlayer* clips = nullptr;
+  MeshRenderer* coverRenderer = nullptr;
+  UI_PlayerFader* fader = nullptr;
   // Fades of the music started so far, and how long the last one ran (seconds), counted frame by frame.
   int musicFades = 0;
   double fadeStarted = -1, fadeLength = -1;
@@ -187,6 +209,41 @@ TEST_F(PlayerUITest, TimeUpAndMatchEndSignsPopAndTheRadarPopsOutToOff) {
     EXPECT_TRUE(p->ActiveSelf());
     EXPECT_EQ(Scale(p), 1);
   }
+}
+
+// The headset's worn sensor is read every 0.2 s: taking it off closes the cover, putting it on opens it; a
+// change seen while a fade plays waits for the fade to end.
+TEST_F(PlayerUITest, TakingTheHeadsetOffDarkensTheViewAndPuttingItOnOpensIt) {
+  ScriptedDriver& driver = Devices::Current().UseDriver<ScriptedDriver>();
+  Frames(2);
+  EXPECT_TRUE(ui->playerInside);
+  driver.next.worn = false;
+  Frames(11);  // 0.22 s: one reading
+  EXPECT_FALSE(ui->hif);
+  EXPECT_FALSE(ui->playerInside);
+  EXPECT_TRUE(coverRenderer->Enabled());
+  EXPECT_EQ(clips->CurrentClip(), &closing);
+  EXPECT_TRUE(clips->IsPlaying());
+  Frames(20);
+  EXPECT_FALSE(clips->IsPlaying());
+  EXPECT_TRUE(coverRenderer->Enabled()) << "a closing fade leaves the cover on";
+
+  driver.next.worn = true;
+  Frames(11);
+  EXPECT_TRUE(ui->playerInside);
+  EXPECT_EQ(clips->CurrentClip(), &opening);
+  Frames(20);
+  EXPECT_FALSE(coverRenderer->Enabled()) << "the view is open again";
+
+  // Off while a tracked fade plays: the cover closes only after that fade.
+  fader->FadeIn();
+  Frames(1);
+  driver.next.worn = false;
+  Frames(11);
+  EXPECT_TRUE(ui->playerInside) << "the reading met a playing fade";
+  Frames(15);
+  EXPECT_FALSE(ui->playerInside);
+  EXPECT_EQ(clips->CurrentClip(), &closing);
 }
 
 TEST_F(PlayerUITest, TheHammerHintShowsTheKickAndShakesOnlyWhileReady) {

@@ -196,23 +196,63 @@ bool LoadListedMesh(Mesh& mesh, const DataNode& node, LoadContext& c) {
   return true;
 }
 
+// A mesh made of boxes, each `{center: [x, y, z], size: [x, y, z]}` (the display's digits and letters).
+bool LoadBoxesMesh(Mesh& mesh, const DataNode& node, LoadContext& c) {
+  const DataNode& boxes = *node.Find("boxes");
+  if (!boxes.IsSequence() || boxes.items.empty()) {
+    c.Error(boxes, "expected a list of boxes: [{center: [x, y, z], size: [x, y, z]}, ...]");
+    return false;
+  }
+  mesh = Mesh{};
+  for (std::size_t i = 0; i < boxes.items.size(); ++i) {
+    const DataNode& box = boxes.items[i];
+    c.PushPath("boxes[" + std::to_string(i) + "]");
+    struct Pop {
+      LoadContext& c;
+      ~Pop() { c.PopPath(); }
+    } pop{c};
+    if (!box.IsMap()) {
+      c.Error(box, "expected a box: {center: [x, y, z], size: [x, y, z]}");
+      return false;
+    }
+    for (const auto& [key, value] : box.entries)
+      if (key != "center" && key != "size") {
+        c.Error(value, UnknownName("key", key, {"center", "size"}, "a box"));
+        return false;
+      }
+    Vector3 center{}, size{1, 1, 1};
+    if (!ReadVector(center, box.Find("center"), c, "center") || !ReadVector(size, box.Find("size"), c, "size"))
+      return false;
+    const Mesh part = Mesh::Box(size);
+    const int base = static_cast<int>(mesh.vertices.size());
+    for (const Vector3& v : part.vertices) mesh.vertices.push_back(v + center);
+    mesh.normals.insert(mesh.normals.end(), part.normals.begin(), part.normals.end());
+    for (int t : part.triangles) mesh.triangles.push_back(base + t);
+  }
+  mesh.RecalculateBounds();
+  return true;
+}
+
 }  // namespace
 
 bool Mesh::LoadAsset(Mesh& mesh, const DataNode& node, LoadContext& c) {
   if (!node.IsMap()) {
-    c.Error(node, "expected a mesh: {primitive: box|sphere|capsule|plane|quad, ...} or {vertices, triangles}");
+    c.Error(node, "expected a mesh: {primitive: box|sphere|capsule|plane|quad, ...}, {vertices, triangles} or {boxes}");
     return false;
   }
   const DataNode* primitive = node.Find("primitive");
+  const bool boxed = node.Find("boxes") != nullptr;
   for (const auto& [key, value] : node.entries) {
     static const std::vector<std::string_view> listed{"vertices", "triangles"};
     static const std::vector<std::string_view> shaped{"primitive", "size", "radius", "height", "segments", "rings"};
-    const auto& allowed = primitive ? shaped : listed;
+    static const std::vector<std::string_view> boxes{"boxes"};
+    const auto& allowed = primitive ? shaped : boxed ? boxes : listed;
     if (std::find(allowed.begin(), allowed.end(), key) == allowed.end()) {
       c.Error(value, UnknownName("key", key, allowed, "a mesh"));
       return false;
     }
   }
+  if (boxed) return LoadBoxesMesh(mesh, node, c);
   if (!primitive) return LoadListedMesh(mesh, node, c);
   if (!primitive->IsScalar()) {
     c.Error(*primitive, "expected a primitive name: box, sphere, capsule, plane or quad");

@@ -22,8 +22,9 @@ struct Bounds {
 };
 
 /// A triangle mesh asset. Scene data names meshes by asset name; asset files make them from a primitive
-/// (`{primitive: box, size: [x, y, z]}`, `sphere`/`capsule` with radius and height, `plane`, `quad`) or
-/// list them (`{vertices: [[x, y, z], ...], triangles: [0, 1, 2, ...]}`). Triangles wind clockwise seen
+/// (`{primitive: box, size: [x, y, z]}`, `sphere`/`capsule` with radius and height, `plane`, `quad`), list
+/// them (`{vertices: [[x, y, z], ...], triangles: [0, 1, 2, ...]}`) or join boxes (`{boxes: [{center: [x, y,
+/// z], size: [x, y, z]}, ...]}`). Triangles wind clockwise seen
 /// from the front (left-handed, as the engine's axes).
 struct Mesh {
   static constexpr std::string_view kAssetKind = "Mesh";

@@ -18,12 +18,18 @@ ValueCurve ValueCurve::EaseInOut(float t0, float v0, float t1, float v1) {
   return ValueCurve({{t0, v0, 0, 0}, {t1, v1, 0, 0}});
 }
 
+const std::vector<CurveKey>& ValueCurve::Keys() const {
+  static const std::vector<CurveKey> kNone;
+  return keys_ ? *keys_ : kNone;
+}
+
 float ValueCurve::Evaluate(float time) const {
-  if (keys_.empty()) return 0;
-  if (time <= keys_.front().time) return keys_.front().value;
-  if (time >= keys_.back().time) return keys_.back().value;
+  if (Empty()) return 0;
+  const std::vector<CurveKey>& keys = *keys_;
+  if (time <= keys.front().time) return keys.front().value;
+  if (time >= keys.back().time) return keys.back().value;
   // First key after `time`; the one before it starts the segment.
-  const auto next = std::upper_bound(keys_.begin(), keys_.end(), time,
+  const auto next = std::upper_bound(keys.begin(), keys.end(), time,
                                      [](float t, const CurveKey& k) { return t < k.time; });
   const CurveKey& a = *(next - 1);
   const CurveKey& b = *next;

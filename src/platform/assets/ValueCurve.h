@@ -1,6 +1,7 @@
 #pragma once
 // Value curves: a float mapped to a float by keys with tangents, as animation and easing use them.
 
+#include <memory>
 #include <string_view>
 #include <vector>
 
@@ -29,7 +30,8 @@ class ValueCurve {
   static bool LoadAsset(ValueCurve& curve, const DataNode& node, LoadContext& context);
 
   ValueCurve() = default;
-  explicit ValueCurve(std::vector<CurveKey> keys) : keys_(std::move(keys)) {}
+  explicit ValueCurve(std::vector<CurveKey> keys)
+      : keys_(std::make_shared<const std::vector<CurveKey>>(std::move(keys))) {}
   /// A straight line from (t0, v0) to (t1, v1).
   static ValueCurve Linear(float t0, float v0, float t1, float v1);
   /// The S-shaped ease from (t0, v0) to (t1, v1), flat at both ends.
@@ -38,12 +40,14 @@ class ValueCurve {
   /// The curve's value at `time`.
   float Evaluate(float time) const;
   /// Time of the last key (0 when empty).
-  float Length() const { return keys_.empty() ? 0 : keys_.back().time; }
-  const std::vector<CurveKey>& Keys() const { return keys_; }
-  bool Empty() const { return keys_.empty(); }
+  float Length() const { return Empty() ? 0 : keys_->back().time; }
+  const std::vector<CurveKey>& Keys() const;
+  bool Empty() const { return !keys_ || keys_->empty(); }
 
  private:
-  std::vector<CurveKey> keys_;
+  // A curve's keys never change once made, so copies share them: copying a curve (every scaling routine
+  // takes its own) allocates nothing.
+  std::shared_ptr<const std::vector<CurveKey>> keys_;
 };
 
 /// Reads keys (a list) into `curve`; reports unsorted times, wrong arity and non-numbers.

@@ -19,6 +19,11 @@ constexpr float kSnapAngle = 45;     // what one push of the stick turns the vie
 constexpr float kStepLength = 5;     // how far a step by pecking carries, as a player learns soon
 constexpr int kThrustsBeforeGivingUp = 12;
 constexpr float kIgnoreTime = 6;     // seconds a thing that did not answer pecks is left alone
+constexpr float kPressedTime = 4;    // seconds before a pressed button is pressed again
+constexpr float kMenuPause = 8;      // seconds buttons are left alone after a press that walked instead
+constexpr float kMemoryTime = 8;     // seconds a thing out of view is remembered
+constexpr float kPressedMemory = 12; // seconds a pressed button is remembered as pressed
+constexpr float kHardestPeak = 80;   // m/s², the hardest thrust the bot makes
 
 bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
 
@@ -29,8 +34,11 @@ int FramesOf(float seconds, float dt, int least) {
 }  // namespace
 
 BotDriver::BotDriver(std::uint64_t seed) : random_(seed) {
+  // Buttons by what their labels say: starting and going on first, leaving next, the rest after.
   interests = {
-      {"button", {}, {"Button", "button"}, 4, true},
+      {"start", {}, {"Start", "Play", "Next", "Continue"}, 6, true},
+      {"leave", {}, {"Exit", "Quit", "Back"}, 5, true},
+      {"button", {}, {"Button", "button", "Replay", "Retry"}, 4, true},
       {"bread", {"bread"}, {"Bread"}, 3, false},
       {"pickup", {"treat", "powerup"}, {"Clock", "PowerUp", "Turbo", "Hammer"}, 3, false},
       {"target", {}, {"Target"}, 3, false},
@@ -74,8 +82,12 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
   out.thumbstick = {stickFrames_ > 0 ? static_cast<float>(stick_) : 0.0f, 0};
   if (stickFrames_ > 0) --stickFrames_;
   turnPause_ -= dt;
-  for (auto it = ignored_.begin(); it != ignored_.end();)
-    it = (it->second -= dt) <= 0 ? ignored_.erase(it) : it + 1;
+  menuPause_ -= dt;
+  if (pressCheck_ > 0 && (pressCheck_ -= dt) <= 0 && eye &&
+      Vector3::Distance(eye->Position(), pressedAt_) > 1.0f)
+    menuPause_ = kMenuPause;
+  for (auto* list : {&ignored_, &pressed_})
+    for (auto it = list->begin(); it != list->end();) it = (it->second -= dt) <= 0 ? list->erase(it) : it + 1;
 
   float accel = 0;
   yawRate_ = pitchRate_ = 0;
@@ -125,7 +137,52 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
   out.head.angularVelocity = {pitchRate_ * kDegToRad, yawRate_ * kDegToRad, 0};
 }
 
-void BotDriver::Look(const Transform& eye) { view_.Look(eye, [this](const SceneObject& o) { return Classify(o); }, seen_); }
+void BotDriver::Look(const Transform& eye) {
+  view_.Look(eye, [this](const SceneObject& o) { return Classify(o); }, seen_);
+  // Remember what was seen for a while, so that a thing walked past or turned away from is looked for
+  // again; forget what should be in view now but is not (eaten, gone).
+  for (Memory& m : memory_) m.age += lookEvery;
+  const Vector3 from = eye.Position();
+  const Vector3 forward = eye.Forward();
+  memory_.erase(std::remove_if(memory_.begin(), memory_.end(),
+                               [&](const Memory& m) {
+                                 if (m.age > kMemoryTime) return true;
+                                 const Vector3 toward = m.point - from;
+                                 const bool inView = Vector3::Angle(forward, toward) < view_.halfAngle * 0.8f &&
+                                                     toward.Magnitude() < view_.range;
+                                 return inView && m.age > 0.5f * lookEvery + 1e-4f;
+                               }),
+                memory_.end());
+  for (const VisibleObject& seen : seen_) {
+    auto it = std::find_if(memory_.begin(), memory_.end(), [&](const Memory& m) { return m.id == seen.id; });
+    if (it == memory_.end()) {
+      memory_.push_back({seen.id, seen.kind, seen.point, 0});
+    } else {
+      it->point = seen.point;
+      it->age = 0;
+    }
+  }
+}
+
+bool BotDriver::Skipped(ObjectId id, int kind) const {
+  if (interests[static_cast<std::size_t>(kind)].menu && menuPause_ > 0) return true;
+  return std::any_of(ignored_.begin(), ignored_.end(), [&](const auto& i) { return i.first == id; });
+}
+
+void BotDriver::FaceToward(const Transform& eye, Vector3 point) {
+  const Transform* rig = eye.Parent();
+  const Quaternion rigRotation = rig ? rig->Rotation() : Quaternion::Identity();
+  const Vector3 v = Quaternion::Inverse(rigRotation) * (point - eye.Position());
+  const float yaw = std::atan2(v.x, v.z) * kRadToDeg;
+  const float pitch = std::atan2(-v.y, std::sqrt(v.x * v.x + v.z * v.z)) * kRadToDeg;
+  wantPitch_ = std::clamp(pitch, -maxPitch, maxPitch);
+  if (std::fabs(yaw) > maxHeadYaw) {
+    wantYaw_ = 0;
+    if (phase_ == Phase::Aim && turnPause_ <= 0 && stickFrames_ == 0) Snap(yaw > 0 ? 1 : -1);
+  } else {
+    wantYaw_ = yaw;
+  }
+}
 
 void BotDriver::Decide(const Transform& eye, float dt) {
   // Choose: the current goal while it is in view and nothing more important is, else the most important
@@ -134,7 +191,7 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   const VisibleObject* current = nullptr;
   int bestPriority = -1;
   for (const VisibleObject& seen : seen_) {
-    if (std::any_of(ignored_.begin(), ignored_.end(), [&](const auto& i) { return i.first == seen.id; })) continue;
+    if (Skipped(seen.id, seen.kind)) continue;
     const int priority = interests[static_cast<std::size_t>(seen.kind)].priority;
     if (seen.id == goal_) current = &seen;
     if (priority > bestPriority) {
@@ -151,8 +208,7 @@ void BotDriver::Decide(const Transform& eye, float dt) {
       std::vector<const VisibleObject*>& same = candidates_;
       same.clear();
       for (const VisibleObject& seen : seen_)
-        if (interests[static_cast<std::size_t>(seen.kind)].priority == bestPriority &&
-            std::none_of(ignored_.begin(), ignored_.end(), [&](const auto& i) { return i.first == seen.id; }))
+        if (interests[static_cast<std::size_t>(seen.kind)].priority == bestPriority && !Skipped(seen.id, seen.kind))
           same.push_back(&seen);
       goal = same[static_cast<std::size_t>(random_.Range(0, static_cast<int>(same.size())))];
     }
@@ -160,6 +216,20 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   if (!goal) {
     goal_ = {};
     goalKind_ = -1;
+    // Nothing in view: look for the most important thing seen lately, else wander.
+    const Memory* recalled = nullptr;
+    for (const Memory& m : memory_) {
+      if (Skipped(m.id, m.kind)) continue;
+      const int priority = interests[static_cast<std::size_t>(m.kind)].priority;
+      if (!recalled || priority > interests[static_cast<std::size_t>(recalled->kind)].priority ||
+          (priority == interests[static_cast<std::size_t>(recalled->kind)].priority && m.age < recalled->age))
+        recalled = &m;
+    }
+    if (recalled) {
+      wander_ = Wander::None;
+      FaceToward(eye, recalled->point);
+      return;
+    }
     Wandering(eye, dt);
     return;
   }
@@ -198,6 +268,20 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   }
   const bool hard = interest.menu || (!walk && random_.Value() < hardChance);
   StartThrust(hard, walk, dt);
+  if (interest.menu) {
+    // A button still there after being pressed did not take the press: the next presses are harder, as a
+    // player pecks harder at a menu that does not answer.
+    const bool again = std::any_of(pressed_.begin(), pressed_.end(), [&](const auto& p) { return p.first == goal_; });
+    if (again) hardPeak = std::min(hardPeak * 1.3f, kHardestPeak);
+    pressed_.emplace_back(goal_, kPressedMemory);
+    // A pressed button has done its part; it is pressed again only if it is still there a while later.
+    // If the press carried the player forward instead, the buttons are not live now: leave them for a while.
+    ignored_.emplace_back(goal_, kPressedTime);
+    pressedAt_ = eye.Position();
+    pressCheck_ = 0.5f;
+    goal_ = {};
+    goalKind_ = -1;
+  }
 }
 
 void BotDriver::Wandering(const Transform& eye, float dt) {

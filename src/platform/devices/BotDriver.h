@@ -58,9 +58,9 @@ class BotDriver : public DeviceDriver {
   float maxHeadYaw = 30;     ///< degrees left or right of the rig's forward before the bot snap-turns instead
   float maxPitch = 60;       ///< degrees the bot looks down or up at most
   float aimTolerance = 2;    ///< degrees of aim error accepted before a thrust
-  float reach = 2.2f;        ///< metres within which a thing is pecked rather than walked to
+  float reach = 2.8f;        ///< metres within which a thing is pecked rather than walked to
   float peckPeak = 9;        ///< m/s², peak forward head acceleration of a peck
-  float hardPeak = 25;       ///< m/s², of a hard peck
+  float hardPeak = 25;       ///< m/s², of a hard peck; raised when a pressed button does not answer
   float peckTime = 0.11f;    ///< seconds of a peck's thrust
   float hardTime = 0.055f;   ///< seconds of a hard peck's thrust
   float returnTime = 0.5f;   ///< seconds the head takes to drift back after a thrust
@@ -86,6 +86,8 @@ class BotDriver : public DeviceDriver {
   void Wandering(const Transform& eye, float dt);
   void StartThrust(bool hard, bool walk, float dt);
   void Snap(int direction);
+  bool Skipped(ObjectId id, int kind) const;
+  void FaceToward(const Transform& eye, Vector3 point);
   void TurnHead(float dt);
 
   RandomGenerator random_;
@@ -112,7 +114,20 @@ class BotDriver : public DeviceDriver {
   int goalKind_ = -1;
   int goalThrusts_ = 0;                                // thrusts at the current goal so far
   std::vector<std::pair<ObjectId, float>> ignored_;   // things left alone for a while, seconds left
+  std::vector<std::pair<ObjectId, float>> pressed_;   // buttons pressed lately, seconds left
   std::vector<const VisibleObject*> candidates_;
+
+  struct Memory {
+    ObjectId id;
+    int kind = -1;
+    Vector3 point;
+    float age = 0;  // seconds since last seen
+  };
+  std::vector<Memory> memory_;
+
+  Vector3 pressedAt_;     // where the eye was at the last button press
+  float pressCheck_ = 0;  // seconds until the bot looks whether that press walked instead
+  float menuPause_ = 0;   // seconds left of leaving the buttons alone
 
   int stick_ = 0;        // thumbstick direction being held (-1, 0, 1)
   int stickFrames_ = 0;  // frames left to hold it

@@ -7,10 +7,13 @@
 #include "platform/World.h"
 #include "platform/physics/Collider.h"
 #include "platform/physics/Physics.h"
+#include "platform/rendering/Renderer.h"
 
 namespace peck {
 
 namespace {
+
+constexpr float kTooSmall = 0.01f;
 
 // The centre of what a player sees of an object: its first solid or trigger collider's bounds in its
 // subtree, else its pivot.
@@ -23,6 +26,7 @@ Vector3 SeenCentre(const SceneObject& object) {
 
 void ViewQuery::Look(const Transform& eye, const Classifier& classify, std::vector<VisibleObject>& out) {
   out.clear();
+  eye_ = &eye.sceneObject();
   World& world = eye.sceneObject().world();
   eyePosition_ = eye.Position();
   eyeForward_ = eye.Forward();
@@ -35,8 +39,7 @@ void ViewQuery::Look(const Transform& eye, const Classifier& classify, std::vect
     if (const int layer = world.LayerIndex(own); layer >= 0) mask &= ~(1u << layer);
   blockMask_ = mask;
   for (const SceneObject* root : world.Roots()) {
-    if (root == eyeRoot_ || !root->ActiveInHierarchy() || root->CompareTag("player")) continue;
-    Visit(*root, classify, out);
+    if (root->ActiveInHierarchy()) Visit(*root, classify, out);
   }
   std::sort(out.begin(), out.end(), [](const VisibleObject& a, const VisibleObject& b) {
     if (a.distance != b.distance) return a.distance < b.distance;
@@ -51,12 +54,17 @@ bool ViewQuery::IsOwn(const Transform& t) const {
 }
 
 void ViewQuery::Visit(const SceneObject& object, const Classifier& classify, std::vector<VisibleObject>& out) {
-  if (!object.ActiveInHierarchy()) return;
+  if (!object.ActiveInHierarchy() || &object == eye_) return;
   const int kind = classify(object);
   if (kind < 0) {
     for (const Transform* child : object.transform().Children()) Visit(child->sceneObject(), classify, out);
     return;
   }
+  // Only what has a body or a look can be seen (a pool's holder object has neither).
+  if (!object.GetComponentInChildren<Collider>() && !object.GetComponentInChildren<Renderer>()) return;
+  // Shrunk away to nothing (a button popping out): nothing to see.
+  const Vector3 scale = object.transform().LossyScale();
+  if (std::fabs(scale.x) < kTooSmall || std::fabs(scale.y) < kTooSmall || std::fabs(scale.z) < kTooSmall) return;
   const Vector3 centre = SeenCentre(object);
   const Vector3 toward = centre - eyePosition_;
   const float distance = toward.Magnitude();

@@ -26,10 +26,12 @@ struct VisibleObject {
 };
 
 /// Looks from an eye along its forward axis and lists what a player there would see: the objects that the
-/// classifier gives a kind, whose centre lies within `halfAngle` degrees of the view axis and `range`
+/// classifier gives a kind and that have a collider or a renderer (on them or below), not shrunk to nothing,
+/// whose centre lies within `halfAngle` degrees of the view axis and `range`
 /// metres, with a clear line of sight from the eye (a line that meets no solid collider other than the
-/// object's own before it reaches the centre). The eye's own root and the roots tagged "player" are never
-/// listed and never block, since a player does not see the inside of their own head. A classified object's
+/// object's own before it reaches the centre). What the player carries (the eye's own root and the roots
+/// tagged "player") never blocks the view, and the eye's own children (a cursor) are not listed, but menus
+/// and display pieces hanging on the player's rig are seen like anything else. A classified object's
 /// children are not looked at again, so a pigeon made of parts shows once.
 class ViewQuery {
  public:
@@ -48,6 +50,7 @@ class ViewQuery {
 
   Vector3 eyePosition_;
   Vector3 eyeForward_;
+  const SceneObject* eye_ = nullptr;
   const SceneObject* eyeRoot_ = nullptr;
   std::uint32_t blockMask_ = 0;
   std::vector<RaycastHit> hits_;

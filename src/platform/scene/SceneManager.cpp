@@ -87,7 +87,7 @@ AsyncLoad& SceneManager::LoadSceneAsync(int buildIndex) {
     bad.buildIndex = buildIndex;
     bad.error = "no scene with build index " + std::to_string(buildIndex) + " (the scene list has " +
                 std::to_string(scenes_.Count()) + ")";
-    Debug::LogError(bad.error);
+    Debug::Problem(LogLevel::Error, bad.error);
     return bad;
   }
   return Start(buildIndex, entry->path, entry->name);
@@ -102,7 +102,7 @@ AsyncLoad& SceneManager::LoadSceneAsync(const std::string& file) {
 void SceneManager::Fail(std::string error) {
   current_->error = std::move(error);
   current_->failed = current_->isDone = true;
-  Debug::LogError("scene load failed: " + current_->error);
+  Debug::Problem(LogLevel::Error, "scene load failed: " + current_->error);
   current_ = nullptr;
   currentData_ = DataNode{};
 }

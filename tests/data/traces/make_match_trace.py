@@ -25,7 +25,8 @@ def main():
     p = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     p.add_argument("--bites", type=int, default=6, help="pecks on bread, at most 9 (default 6)")
     p.add_argument("--start-at", type=float, default=1.0, help="time of the start peck, seconds (default 1)")
-    p.add_argument("--first-bite", type=float, default=2.0, help="time of the first bite, seconds (default 2)")
+    p.add_argument("--first-bite", type=float, default=3.5,
+                   help="time of the first bite, seconds (default 3.5: after the HUD count-in)")
     p.add_argument("--gap", type=float, default=0.5, help="seconds between bites (default 0.5)")
     p.add_argument("-o", "--output", help="file to write (default: standard output)")
     a = p.parse_args()

@@ -40,8 +40,10 @@ TEST(ViewQueryTest, ListsWhatTheEyeSeesNearestFirstAndNothingHidden) {
   pigeon->transform().SetPosition({2, 0, 6});
   Ball("Body", {2, 0.3f, 6}, pigeon);
   Ball("Head", {2, 0.6f, 6.2f}, pigeon);
+  // What the player carries is seen but hides nothing; what sits on the eye itself is not listed.
   SceneObject* self = Ball("Bread held by the player", {0, 1.4f, 1});
   self->SetTag("player");
+  Ball("Bread on the eye", {0, 1.6f, 0.3f}, eye);
   world.Frame(1.0f / 72);
 
   const ViewQuery::Classifier classify = [](const SceneObject& o) {
@@ -53,10 +55,10 @@ TEST(ViewQueryTest, ListsWhatTheEyeSeesNearestFirstAndNothingHidden) {
   view.Look(eye->transform(), classify, seen);
   std::vector<std::string> names;
   for (const VisibleObject& v : seen) names.push_back(v.object->Name());
-  EXPECT_EQ(names, (std::vector<std::string>{"Bread near", "Pigeon", "Bread far"}));
-  ASSERT_EQ(seen.size(), 3u);
-  EXPECT_EQ(seen[1].kind, 1);
-  EXPECT_NEAR(seen[1].point.y, 0.3f, 1e-4f) << "a thing of parts is seen at its first collider";
+  EXPECT_EQ(names, (std::vector<std::string>{"Bread held by the player", "Bread near", "Pigeon", "Bread far"}));
+  ASSERT_EQ(seen.size(), 4u);
+  EXPECT_EQ(seen[2].kind, 1);
+  EXPECT_NEAR(seen[2].point.y, 0.3f, 1e-4f) << "a thing of parts is seen at its first collider";
 
   // Turning the eye toward the side brings that bread into view and the others out of it.
   eye->transform().SetRotation(Quaternion::Euler(0, 80, 0));

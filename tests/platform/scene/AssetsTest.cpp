@@ -106,6 +106,7 @@ TEST_F(AssetFilesTest, KindsRegisteredElsewhereLoadAndMayNameAssetsOfLaterFiles)
   const std::string meshes = Write("b.yaml",
                                    "Mesh:\n  Tri: {vertices: [[0, 0, 0], [0, 1, 0], [1, 0, 0]], triangles: [0, 1, 2]}\n"
                                    "  Ball: {primitive: sphere, radius: 2}\n"
+                                   "  Bars: {boxes: [{center: [1, 0, 0], size: [2, 1, 1]}, {center: [0, 3, 0]}]}\n"
                                    "ValueCurve:\n  Ramp: [[0, 0], [1, 2]]\n");
   std::string error;
   ASSERT_TRUE(library.LoadFiles({clips, meshes}, error)) << error;
@@ -115,6 +116,10 @@ TEST_F(AssetFilesTest, KindsRegisteredElsewhereLoadAndMayNameAssetsOfLaterFiles)
   EXPECT_EQ(walk->mesh, library.Find<Mesh>("Tri"));
   EXPECT_EQ(walk->mesh->TriangleCount(), 1);
   EXPECT_NEAR(library.Find<Mesh>("Ball")->bounds.Size().x, 4, 1e-4);
+  const Mesh* bars = library.Find<Mesh>("Bars");
+  EXPECT_EQ(bars->TriangleCount(), 24);
+  EXPECT_EQ(bars->bounds.Min(), Vector3(-0.5f, -0.5f, -0.5f));
+  EXPECT_EQ(bars->bounds.Max(), Vector3(2, 3.5f, 0.5f));
   EXPECT_FLOAT_EQ(library.Find<ValueCurve>("Ramp")->Evaluate(1), 2);
 }
 
@@ -127,6 +132,8 @@ TEST_F(AssetFilesTest, ABadAssetFileAddsNothingAndNamesFileLineAndAsset) {
        "b.yaml:3:47: Mesh.Bad.triangles: vertex index 1 is out of range"},
       {"Mesh:\n  Good: {primitive: box}\nMeshes:\n  Other: {primitive: box}\n", "b.yaml:4:3: unknown asset kind \"Meshes\" (did you mean \"Mesh\"?)"},
       {"Mesh:\n  Good: {primitive: bx}\n", "b.yaml:2:21: Mesh.Good: unknown primitive \"bx\" (did you mean \"box\"?)"},
+      {"Mesh:\n  Good: {primitive: box}\n  Bad: {boxes: [{center: [0, 0, 0]}, {centre: [1, 0, 0]}]}\n",
+       "Mesh.Bad.boxes[1]: unknown key \"centre\""},
       {"ValueCurve:\n  Good: [[0, 0]]\n  Bad: [[1, 0], [0, 1]]\n", "b.yaml:3:17: ValueCurve.Bad[1]: key times must increase: 0 follows 1"},
       {"TestClip:\n  Good: {length: 1, mesh: Nothing}\n", "b.yaml:2:27: TestClip.Good.mesh: unknown Mesh \"Nothing\""},
   };

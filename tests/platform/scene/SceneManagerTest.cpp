@@ -21,17 +21,20 @@ class SceneManagerTest : public ::testing::Test {
     Debug::SetCapture([this](long, LogLevel level, std::string_view m) {
       messages.push_back(std::string(LogLevelName(level)) + " " + std::string(m));
     });
+    Debug::SetProblemSink([this](LogLevel, std::string_view m) { problems.emplace_back(m); });
     SceneLoadResult first = scenes.LoadScene(0);
     ASSERT_TRUE(first) << first.error;
   }
   void TearDown() override {
     Debug::SetCapture({});
+    Debug::SetProblemSink({});
     Debug::SetEnabled(true);
   }
 
   World world;
   SceneManager& scenes = world.Service<SceneManager>();
   std::vector<std::string> messages;
+  std::vector<std::string> problems;
 };
 
 TEST_F(SceneManagerTest, AsyncLoadProgressesOverFramesSwapsAtTheEndOfAFrameAndKeepsPersistentObjects) {
@@ -97,6 +100,8 @@ TEST_F(SceneManagerTest, AListedSceneWithoutAFileFailsItsLoadAndTheRunningSceneS
   EXPECT_EQ(scenes.ActiveSceneIndex(), 0);
   ASSERT_FALSE(messages.empty());
   EXPECT_EQ(messages.back().rfind("error ", 0), 0u) << messages.back();
+  EXPECT_EQ(problems, (std::vector<std::string>{"scene load failed: " + load.error}))
+      << "told to the user while the console is off";
 
   SceneLoadResult now = scenes.LoadScene(2);
   EXPECT_FALSE(now);

@@ -6,12 +6,16 @@
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
+#include "platform/Math.h"
 #include "platform/SlotTable.h"
+#include "platform/Transform.h"
 #include "platform/World.h"
 #include "platform/physics/PhysicsWorld.h"
 #include "platform/physics/CharacterController.h"
@@ -27,6 +31,41 @@ inline Vector3 FromBt(const btVector3& v) { return {v.x(), v.y(), v.z()}; }
 inline btQuaternion ToBt(Quaternion q) { return {q.x, q.y, q.z, q.w}; }
 inline Quaternion FromBt(const btQuaternion& q) { return {q.x(), q.y(), q.z(), q.w()}; }
 inline btTransform ToBt(Vector3 p, Quaternion q) { return btTransform(ToBt(q), ToBt(p)); }
+
+// Shared by the physics sources.
+
+// Points closer than this count as touching. A little above zero, so that resting contacts whose
+// separation jitters around zero do not flicker between exit and enter.
+inline constexpr float kTouchDistance = 0.005f;
+inline constexpr float kFriction = 0.6f;
+inline constexpr float kBoxMargin = 0.005f;
+
+inline btTransform ObjectPose(const Transform& t) { return ToBt(t.Position(), t.Rotation()); }
+
+inline bool IsIdentity(const btTransform& t) {
+  return t.getOrigin().length2() < 1e-10f && std::fabs(t.getRotation().w()) > 1.0f - 1e-6f;
+}
+
+inline float ShapeVolume(const ColliderShape& d) {
+  switch (d.kind) {
+    case ColliderShape::Kind::Box: return 8 * d.halfExtents.x * d.halfExtents.y * d.halfExtents.z;
+    case ColliderShape::Kind::Sphere: return 4.18879f * d.radius * d.radius * d.radius;
+    case ColliderShape::Kind::Capsule: {
+      const float cyl = std::max(d.height - 2 * d.radius, 0.0f);
+      return Mathf::PI * d.radius * d.radius * cyl + 4.18879f * d.radius * d.radius * d.radius;
+    }
+    case ColliderShape::Kind::Mesh: return 0;  // filled from the bounding box by the caller
+  }
+  return 0;
+}
+
+// Damping that keeps max(0, 1 - drag * dt) of the velocity per step: Bullet keeps (1 - damping)^dt.
+inline float DampingFor(float drag, float dt) {
+  if (drag <= 0 || dt <= 0) return 0;
+  const float keep = std::max(0.0f, 1.0f - drag * dt);
+  if (keep <= 0) return 1;
+  return Mathf::Clamp(1.0f - std::pow(keep, 1.0f / dt), 0.0f, 1.0f);
+}
 
 /// Bits kept in btCollisionObject::m_userIndex, read by the pair filter and the event walk.
 enum ObjectBits : int {

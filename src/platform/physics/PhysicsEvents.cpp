@@ -1,0 +1,192 @@
+// The physics service: touching pairs after a step, and the trigger and contact moments they send.
+#include <algorithm>
+#include <cmath>
+
+#include "platform/Log.h"
+#include "platform/SceneObject.h"
+#include "platform/Transform.h"
+#include "platform/physics/detail/PhysicsImpl.h"
+
+namespace peck::detail {
+
+namespace {
+Vector3 VelocityAt(const ColliderState& c, const btVector3& point) {
+  if (c.controller) return c.controller->velocity();
+  if (!c.body || !c.body->inWorld) return {};
+  const BodyState& b = *c.body;
+  const btVector3 r = point - b.body->getCenterOfMassPosition();
+  return FromBt(b.preLinear + b.preAngular.cross(r));
+}
+}  // namespace
+
+void PhysicsImpl::CollectPairs() {
+  next_.clear();
+  const int manifolds = dispatcher_->getNumManifolds();
+  for (int i = 0; i < manifolds; ++i) {
+    const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
+    const int points = m->getNumContacts();
+    if (points == 0) continue;
+    const btCollisionObject* o0 = m->getBody0();
+    const btCollisionObject* o1 = m->getBody1();
+    const std::size_t first = next_.size();
+    for (int j = 0; j < points; ++j) {
+      const btManifoldPoint& p = m->getContactPoint(j);
+      if (p.getDistance() > kTouchDistance) continue;
+      ColliderState* c0 = Lookup(o0, p.m_index0);
+      ColliderState* c1 = Lookup(o1, p.m_index1);
+      if (!c0 || !c1 || c0 == c1) continue;
+      // A body's compound collides by the union of its colliders' layers; moments keep to each pair's own.
+      if (!((layerMatrix_[static_cast<std::size_t>(c0->layer)] >> c1->layer) & 1u)) continue;
+      const bool flip = c0->serial > c1->serial;
+      ColliderState* a = flip ? c1 : c0;
+      ColliderState* b = flip ? c0 : c1;
+      const std::uint64_t key = (static_cast<std::uint64_t>(a->serial) << 32) | b->serial;
+      PairRecord* rec = nullptr;
+      for (std::size_t k = first; k < next_.size(); ++k)
+        if (next_[k].key == key) rec = &next_[k];
+      const btVector3 point = (p.getPositionWorldOnA() + p.getPositionWorldOnB()) * 0.5f;
+      if (!rec) {
+        rec = &next_.emplace_back();
+        rec->key = key;
+        rec->slotA = a->slot;
+        rec->slotB = b->slot;
+        rec->serialA = a->serial;
+        rec->serialB = b->serial;
+        rec->trigger = a->isTrigger || b->isTrigger;
+        rec->enteredA = rec->enteredB = false;
+        rec->contactCount = 0;
+        rec->relativeVelocity = VelocityAt(*b, point) - VelocityAt(*a, point);
+      }
+      if (rec->contactCount < Collision::kMaxContacts) {
+        // The manifold's normal points from body1 towards body0.
+        const Vector3 n = FromBt(p.m_normalWorldOnB);
+        rec->contacts[static_cast<std::size_t>(rec->contactCount++)] = {FromBt(point), flip ? -n : n, p.getDistance()};
+      }
+    }
+  }
+  std::sort(next_.begin(), next_.end(), [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
+  // One record per pair: several manifolds of one pair (a compound against a mesh) fold together.
+  std::size_t kept = 0;
+  for (std::size_t i = 0; i < next_.size(); ++i) {
+    if (kept > 0 && next_[kept - 1].key == next_[i].key) {
+      PairRecord& into = next_[kept - 1];
+      for (int k = 0; k < next_[i].contactCount && into.contactCount < Collision::kMaxContacts; ++k)
+        into.contacts[static_cast<std::size_t>(into.contactCount++)] = next_[i].contacts[static_cast<std::size_t>(k)];
+      continue;
+    }
+    if (kept != i) next_[kept] = next_[i];
+    ++kept;
+  }
+  next_.resize(kept);
+
+  // Compare with the last step's pairs: new ones enter, kept ones stay, missing ones exit.
+  events_.clear();
+  auto push = [&](const PairRecord& p, int kind) {
+    ColliderState& a = *colliders_[p.slotA];
+    ColliderState& b = *colliders_[p.slotB];
+    events_.push_back({p.key, kind, p, a.collider, b.collider, a.body ? a.body->rb : nullptr,
+                       b.body ? b.body->rb : nullptr});
+  };
+  std::size_t i = 0, j = 0;
+  while (i < current_.size() || j < next_.size()) {
+    if (j == next_.size() || (i < current_.size() && current_[i].key < next_[j].key)) {
+      push(current_[i], 2);
+      ++i;
+    } else if (i == current_.size() || next_[j].key < current_[i].key) {
+      push(next_[j], 0);
+      ++j;
+    } else {
+      next_[j].enteredA = current_[i].enteredA;
+      next_[j].enteredB = current_[i].enteredB;
+      push(next_[j], 1);
+      ++i;
+      ++j;
+    }
+  }
+  current_.swap(next_);
+}
+
+PairRecord* PhysicsImpl::FindCurrent(std::uint64_t key) {
+  auto it = std::lower_bound(current_.begin(), current_.end(), key,
+                             [](const PairRecord& p, std::uint64_t k) { return p.key < k; });
+  return it != current_.end() && it->key == key ? &*it : nullptr;
+}
+
+void PhysicsImpl::DeliverEvents() {
+  for (std::size_t i = 0; i < events_.size(); ++i) {
+    const Event& e = events_[i];
+    const PairRecord& p = e.pair;
+    if (e.kind == 2) {
+      // A side that was switched off meanwhile no longer hears anything; the other still hears the exit.
+      if (p.enteredA && Valid(p.slotA, p.serialA))
+        DeliverSide(*e.colliderA, e.bodyA, *e.colliderB, e.bodyB, p, true, 2);
+      if (p.enteredB && Valid(p.slotB, p.serialB))
+        DeliverSide(*e.colliderB, e.bodyB, *e.colliderA, e.bodyA, p, false, 2);
+      continue;
+    }
+    // Enter and stay need both sides alive; a removal meanwhile has taken the pair out and sent its exits.
+    auto live = [&]() -> PairRecord* {
+      if (!Valid(p.slotA, p.serialA) || !Valid(p.slotB, p.serialB)) return nullptr;
+      return FindCurrent(e.key);
+    };
+    PairRecord* cur = live();
+    if (!cur) continue;
+    if (e.kind == 0) cur->enteredA = true;
+    DeliverSide(*e.colliderA, e.bodyA, *e.colliderB, e.bodyB, p, true, e.kind);
+    cur = live();
+    if (!cur) continue;
+    if (e.kind == 0) cur->enteredB = true;
+    DeliverSide(*e.colliderB, e.bodyB, *e.colliderA, e.bodyA, p, false, e.kind);
+  }
+  events_.clear();
+}
+
+namespace {
+template <class Fn>
+void CallOn(SceneObject& o, Fn&& fn) {
+  if (!o.ActiveInHierarchy()) return;
+  for (std::size_t i = 0; i < o.Components().size(); ++i) {
+    Component* c = o.Components()[i].get();
+    if (c->IsActiveAndEnabled()) fn(*c);
+    if (!o.ActiveInHierarchy()) return;
+  }
+}
+}  // namespace
+
+void PhysicsImpl::DeliverSide(Collider& self, Rigidbody* selfBody, Collider& other, Rigidbody* otherBody,
+                              const PairRecord& pair, bool selfIsA, int kind) {
+  SceneObject& own = self.sceneObject();
+  SceneObject* bodyObject = selfBody && &selfBody->sceneObject() != &own ? &selfBody->sceneObject() : nullptr;
+  if (pair.trigger) {
+    auto call = [&](Component& c) {
+      if (kind == 0) c.OnTriggerEnter(other);
+      else if (kind == 1) c.OnTriggerStay(other);
+      else c.OnTriggerExit(other);
+    };
+    CallOn(own, call);
+    if (bodyObject) CallOn(*bodyObject, call);
+    return;
+  }
+  Collision collision;
+  collision.collider = &other;
+  collision.rigidbody = otherBody;
+  collision.thisCollider = &self;
+  if (kind != 2) {
+    collision.relativeVelocity = selfIsA ? pair.relativeVelocity : -pair.relativeVelocity;
+    collision.contactCount = pair.contactCount;
+    for (int k = 0; k < pair.contactCount; ++k) {
+      ContactPoint cp = pair.contacts[static_cast<std::size_t>(k)];
+      if (!selfIsA) cp.normal = -cp.normal;
+      collision.contacts[static_cast<std::size_t>(k)] = cp;
+    }
+  }
+  auto call = [&](Component& c) {
+    if (kind == 0) c.OnContactEnter(collision);
+    else if (kind == 1) c.OnContactStay(collision);
+    else c.OnContactExit(collision);
+  };
+  CallOn(own, call);
+  if (bodyObject) CallOn(*bodyObject, call);
+}
+
+}  // namespace peck::detail
