@@ -1,8 +1,8 @@
-// Cost of a match frame in which twenty pieces of bread are being eaten: every piece takes a bite each
-// frame (the player's and a pigeon's bites in turn), so pieces shrink, scatter crumbs, book points on the
-// running match, are eaten up and go back to the pool, and are handed out again at once; the match clock
-// ticks in real time. The level's bread pool holds 24 pieces, enough for the twenty out and those whose
-// last crumbs are still playing.
+// Cost of a match frame in which twenty pieces of bread are being eaten: every piece takes a bite each frame
+// (the player's and a pigeon's bites in turn), so pieces shrink, scatter crumbs, book points on the running
+// match, are eaten up and go back to the pool, and are handed out again at once; the match clock ticks in
+// real time, and the player's rig with its HUD shows the points. The level's bread pool holds 24 pieces,
+// enough for the twenty out and those whose last crumbs are still playing.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -38,9 +38,9 @@ constexpr const char* kLevel = R"(objects:
     layer: Ground
     transform: {position: [0, -0.5, 0]}
     components: {BoxCollider: {size: [40, 1, 40]}}
-  - name: Player
-    tag: player
-    components: {PlayerManager: {}}
+  - template: SoundPooler
+  - template: PlayerRig
+    id: player
   - name: Pigeon
     tag: pigeon
   - name: Match

@@ -180,10 +180,23 @@ std::string RunObserver::ProgressLine(double simulated, double real) const {
   return text;
 }
 
+std::vector<const LevelRecord*> RunObserver::Played() const {
+  std::vector<const LevelRecord*> played;
+  for (const LevelRecord& r : levels_)
+    if (r.IsLevel()) played.push_back(&r);
+  if (played.empty())
+    for (const LevelRecord& r : levels_) played.push_back(&r);
+  return played;
+}
+
 void RunObserver::PrintTable(std::FILE* out) const {
-  std::fprintf(out, "%-16s %6s %6s %6s %-5s %6s %6s %6s %6s %8s\n", "scene", "score", "target", "best", "won",
+  std::string visited;
+  for (const LevelRecord& r : levels_) visited += (visited.empty() ? "" : ", ") + r.scene;
+  std::fprintf(out, "scenes visited: %s\n", visited.c_str());
+  std::fprintf(out, "%-16s %6s %6s %6s %-5s %6s %6s %6s %6s %8s\n", "level", "score", "target", "best", "won",
                "pecks", "pigeon", "bread", "deaths", "seconds");
-  for (const LevelRecord& r : levels_) {
+  for (const LevelRecord* level : Played()) {
+    const LevelRecord& r = *level;
     const char* won = r.won ? (*r.won ? "won" : "lost") : "-";
     std::fprintf(out, "%-16s %6s %6s %6s %-5s %6d %6s %6s %6d %8.1f\n", r.scene.c_str(), Cell(r.score).c_str(),
                  Cell(r.target).c_str(), Cell(r.best).c_str(), won, r.pecks, Cell(r.pigeonsHit).c_str(),
@@ -192,9 +205,10 @@ void RunObserver::PrintTable(std::FILE* out) const {
 }
 
 std::string RunObserver::Json(double simulated) const {
+  const std::vector<const LevelRecord*> played = Played();
   std::string out = "{\n  \"levels\": [";
-  for (std::size_t i = 0; i < levels_.size(); ++i) {
-    const LevelRecord& r = levels_[i];
+  for (std::size_t i = 0; i < played.size(); ++i) {
+    const LevelRecord& r = *played[i];
     out += i ? ",\n    {" : "\n    {";
     out += "\"scene\": ";
     JsonString(out, r.scene);
@@ -222,7 +236,13 @@ std::string RunObserver::Json(double simulated) const {
     JsonValue(out, std::optional<double>(r.seconds));
     out += "}";
   }
-  out += levels_.empty() ? "],\n" : "\n  ],\n";
+  out += played.empty() ? "],\n" : "\n  ],\n";
+  out += "  \"scenes\": [";
+  for (std::size_t i = 0; i < levels_.size(); ++i) {
+    if (i) out += ", ";
+    JsonString(out, levels_[i].scene);
+  }
+  out += "],\n";
   out += "  \"simulatedSeconds\": ";
   JsonValue(out, std::optional<double>(simulated));
   out += "\n}\n";

@@ -52,9 +52,12 @@ class RunObserver {
   const std::vector<LevelRecord>& Levels() const { return levels_; }
   /// One line for a terminal: scene, match time left, score, simulated and real seconds.
   std::string ProgressLine(double simulated, double real) const;
-  /// The summary table, one row per scene visited.
+  /// The visits that count as levels played: those with a match; without any, every scene visited.
+  std::vector<const LevelRecord*> Played() const;
+  /// The scenes visited, then the summary table, one row per level played.
   void PrintTable(std::FILE* out) const;
-  /// The summary as JSON: {"levels": [{scene, score, target, best, won, ...}], "simulatedSeconds": ...}.
+  /// The summary as JSON: {"levels": [{scene, score, target, best, won, ...}], "scenes": [every scene
+  /// visited, in order], "simulatedSeconds": ...}.
   /// Nothing in it depends on the machine, so the same run gives the same text.
   std::string Json(double simulated) const;
 

@@ -7,7 +7,7 @@
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
-#include "player/PlayerManager.h"
+#include "platform/audio/AudioService.h"
 
 namespace peck {
 
@@ -71,10 +71,11 @@ AudioSource* SoundPooler::PlaySound(int index, SceneObject* position, const Audi
   }
   const Vector3 where = position->transform().Position();
 
-  // Far sounds are culled first, before the type is even looked at. Without a player there is nothing to
-  // measure from.
-  if (PlayerManager* player = PlayerManager::Instance()) {
-    if (Vector3::Distance(player->transform().Position(), where) > maxDistanceMultiplicator * size) {
+  // Far sounds are culled first, before the type is even looked at, by their distance from the ears of the
+  // scene (the player's listener). Without a listener there is nothing to measure from.
+  const AudioService* audio = sceneObject().world().FindService<AudioService>();
+  if (const AudioListenerPose ears = audio ? audio->ListenerPose() : AudioListenerPose{}; ears.present) {
+    if (Vector3::Distance(ears.position, where) > maxDistanceMultiplicator * size) {
       Debug::LogWarning("SOUND TOO FAR");
       return nullptr;
     }

@@ -26,12 +26,12 @@
 #include "ui/PlayerUI.h"
 #include "ui/UI_FillBar.h"
 #include "ui/UI_MeshNumbers.h"
+#include "ui/UI_SuperExitMatch.h"
 
 namespace peck {
 
 namespace {
 
-constexpr NeighbourLink kSuperExit{"UI_SuperExitMatch"};
 
 // A tick that falls on a frame boundary counts on that frame, whatever the rounding of the frame times.
 constexpr double kTickTolerance = 1e-4;
@@ -52,8 +52,7 @@ void PlayMusic(int clipIndex, float speed) {
   if (PlayerMusic* music = hub ? hub->music.Get() : nullptr) music->PlayNext(clipIndex, speed);
 }
 
-// Sets the record colours of the HUD points counter: entry 1 the target, entry 2 the best score.
-// Entry 1 of the points counter's colour steps marks the target, entry 2 the best score.
+// Entry 1 of the HUD points counter's colour steps marks the target, entry 2 the best score.
 void SetPointThresholds(const PlayerManager* hub, float target, float best) {
   PlayerUI* hud = Hud(hub);
   UI_MeshNumbers* points = hud ? hud->points.Get() : nullptr;
@@ -72,6 +71,8 @@ void MatchManager::OnCreate() {
     Debug::LogError("M A T C H = timeStep " + std::to_string(timeStep) + " is not a tick rate: 10 ticks per second");
     timeStep = 10;
   }
+  // Without the level knowledge there are no player records: a match would end at its first tick.
+  if (!know) Debug::LogWarning("M A T C H = no level knowledge (know): no player takes part");
   upd = WaitRealSeconds{1.0f / static_cast<float>(timeStep)};
   tromb = WaitSeconds{tromboneDelay};
   fin = WaitSeconds{finalDelay};
@@ -183,7 +184,7 @@ void MatchManager::EndMatch() {
         if (ParticleEffect* confetti = screen ? screen->confetti.Get() : nullptr) confetti->Play();
         if (SoundManager* sound = screen ? screen->audioManager.Get() : nullptr) sound->Play(2, 0);
         if (isLastLevel && screen) {
-          if (GameScenes* scene = kSuperExit.Field<GameScenes>(screen->superExit.Get(), "scene")) *scene = finalScene;
+          if (UI_SuperExitMatch* superExit = screen->superExit.Get()) superExit->scene = finalScene;
         }
       }
       if (record.score > highscore) {

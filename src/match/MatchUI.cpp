@@ -9,6 +9,7 @@
 #include "platform/rendering/ParticleEffect.h"
 #include "player/PlayerManager.h"
 #include "ui/PlayerUI.h"
+#include "ui/UI_SuperExitMatch.h"
 
 namespace peck {
 

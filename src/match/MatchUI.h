@@ -12,6 +12,7 @@ class BoxCollider;
 class ParticleEffect;
 class SceneObject;
 class SoundManager;
+class UI_SuperExitMatch;
 
 /// A few peckable buttons floating in front of the player. Before the match it shows start and exit;
 /// pecking start runs the HUD count-in and closes the screen; after the match the screen comes back,
@@ -37,7 +38,7 @@ class MatchUI : public Component {
   /// Sound set: 2 the win sound, 3 the lose sound.
   Ref<SoundManager> audioManager;
   /// The final-exit button, whose target scene the match manager sets on the last level.
-  Ref<SceneObject> superExit;
+  Ref<UI_SuperExitMatch> superExit;
   /// Pause between the match end and the screen's return, scaled seconds.
   float endDelay = 0;
   /// `endDelay`, made on creation.

@@ -88,6 +88,7 @@ class Component : public Object {
   bool destroyQueued_ = false;  // in the world's destroy queue
   std::uint8_t moments_ = 0;
   std::uint32_t listIndex_[3] = {0, 0, 0};
+  int frameOrder_ = 0;  // the band of the world's lists it sits in
   std::uint32_t firstRoutine_ = 0;  // head of this component's routine list, 0 when none
 };
 

@@ -76,6 +76,12 @@ class TypeBuilder {
     type_.operations.push_back(MakeOperation<T>(std::move(name), fn));
     return *this;
   }
+  /// Runs this type's per-frame, after-frame and physics-step calls before (lower) or after (higher) those
+  /// of other orders, whatever the order of objects in a scene file (see ComponentType::frameOrder).
+  TypeBuilder& FrameOrder(int order) {
+    type_.frameOrder = order;
+    return *this;
+  }
   /// Declares the registered base class whose fields and operations this type inherits.
   template <class B>
   TypeBuilder& Base();

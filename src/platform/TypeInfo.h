@@ -72,6 +72,9 @@ class ComponentType {
   const ComponentType* base = nullptr;
   std::function<std::unique_ptr<Component>()> create;
   std::uint8_t moments = 0;
+  /// Components of types with a lower order get their per-frame, after-frame and physics-step calls
+  /// before those of higher orders; within one order they run in creation order. 0 unless registered.
+  int frameOrder = 0;
   std::vector<FieldInfo> fields;          // own fields; base fields are found through `base`
   std::vector<OperationInfo> operations;  // own operations; likewise
 

@@ -289,33 +289,43 @@ void World::RefreshComponent(Component& c) {
   }
 }
 
+std::vector<Component*>& World::BandOf(int list, int order) {
+  auto& bands = lists_[list];
+  auto at = std::lower_bound(bands.begin(), bands.end(), order, [](const Band& b, int o) { return b.order < o; });
+  if (at == bands.end() || at->order != order) at = bands.insert(at, Band{order, {}});
+  return at->items;
+}
+
 void World::AddComponentToLists(Component& c) {
+  c.frameOrder_ = c.type_->frameOrder;
   for (int list = 0; list < 3; ++list)
     if (c.moments_ & (1u << list)) {
-      c.listIndex_[list] = static_cast<std::uint32_t>(lists_[list].size());
-      lists_[list].push_back(&c);
+      std::vector<Component*>& band = BandOf(list, c.frameOrder_);
+      c.listIndex_[list] = static_cast<std::uint32_t>(band.size());
+      band.push_back(&c);
     }
 }
 
 void World::RemoveComponentFromLists(Component& c) {
   for (int list = 0; list < 3; ++list)
     if (c.moments_ & (1u << list)) {
-      lists_[list][c.listIndex_[list]] = nullptr;
+      BandOf(list, c.frameOrder_)[c.listIndex_[list]] = nullptr;
       listsDirty_ = true;
     }
 }
 
 void World::CompactLists() {
-  for (int list = 0; list < 3; ++list) {
-    auto& l = lists_[list];
-    std::size_t kept = 0;
-    for (Component* c : l)
-      if (c) {
-        c->listIndex_[list] = static_cast<std::uint32_t>(kept);
-        l[kept++] = c;
-      }
-    l.resize(kept);
-  }
+  for (int list = 0; list < 3; ++list)
+    for (Band& band : lists_[list]) {
+      auto& l = band.items;
+      std::size_t kept = 0;
+      for (Component* c : l)
+        if (c) {
+          c->listIndex_[list] = static_cast<std::uint32_t>(kept);
+          l[kept++] = c;
+        }
+      l.resize(kept);
+    }
   listsDirty_ = false;
 }
 
@@ -394,11 +404,16 @@ void World::FreeObject(SceneObject& o) {
 // ---- The frame ----
 
 void World::RunList(int list, void (Component::*moment)()) {
-  auto& l = lists_[list];
-  const std::size_t count = l.size();  // components made during this pass start next frame
-  for (std::size_t i = 0; i < count; ++i) {
-    Component* c = l[i];
-    if (c && c->active_ && c->started_) (c->*moment)();
+  auto& bands = lists_[list];
+  for (std::size_t b = 0; b < bands.size(); ++b) {
+    const int order = bands[b].order;
+    const std::size_t count = bands[b].items.size();  // components made during this pass start next frame
+    for (std::size_t i = 0; i < count; ++i) {
+      Component* c = bands[b].items[i];
+      if (c && c->active_ && c->started_) (c->*moment)();
+    }
+    // A call may have opened a band of a new order before this one: go on after this band wherever it is.
+    while (bands[b].order != order) ++b;
   }
 }
 

@@ -134,6 +134,7 @@ class World {
 
   ObjectId Register(Object& object);
   void Unregister(Object& object);
+  std::vector<Component*>& BandOf(int list, int order);
   void AddComponentToLists(Component& component);
   void RemoveComponentFromLists(Component& component);
   // Activation of a subtree after its own flag or an ancestor's changed.
@@ -157,7 +158,13 @@ class World {
   // so that tearing down many roots stays linear.
   mutable std::vector<SceneObject*> roots_;
   mutable std::size_t rootHoles_ = 0;
-  std::vector<Component*> lists_[3];  // per-frame, after-frame, physics-step; creation order, null = removed
+  // Per moment (per-frame, after-frame, physics-step): bands of components by ascending frame order of
+  // their types; within a band creation order, null = removed.
+  struct Band {
+    int order;
+    std::vector<Component*> items;
+  };
+  std::vector<Band> lists_[3];
   bool listsDirty_ = false;
   // Queues keep ids, not pointers: an entry whose target was freed meanwhile (destroyed twice, or freed by
   // a scene swap) resolves to nothing and is passed over. The targets' marks keep each queued only once.

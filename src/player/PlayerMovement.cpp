@@ -190,8 +190,11 @@ void PlayerMovement::Hover() {
 void PlayerMovement::Platform() {
   const MovingPlatform* platform = movingPlatform.Get();
   platformForce = platform ? platform->platformForce : Vector3::Zero();
-  // The head rides along with the body: left behind, the head follow would pull the body off the deck.
-  if (platformForce != Vector3::Zero()) ParentRig();
+  // The platform carries the head as well: left behind, the head follow would pull the body back off the
+  // deck. A rig hung under the body moves with it already.
+  Camera6DOF* rig = cameraFollow.Get();
+  if (rig && motionActive && rig->transform().Parent() != &transform())
+    rig->transform().Translate(platformForce * Time::DeltaTime(), Space::World);
 }
 
 void PlayerMovement::GravityDecay(float dt) {

@@ -98,6 +98,9 @@ void RayCaster::AreaCast() {
 }
 
 PECK_COMPONENT(RayCaster) {
+  // A peck acts on what the aim sweep found in the same frame, so the sweep runs before the peck detector
+  // and everything else that reads it, wherever the head sits in the scene file.
+  type.FrameOrder(RayCaster::kFrameOrder);
   type.Field("locked", &RayCaster::locked)
       .Field("menuMode", &RayCaster::menuMode)
       .Field("castRadius", &RayCaster::castRadius)

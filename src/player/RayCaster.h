@@ -18,6 +18,9 @@ class Highlight;
 /// turbo power (AreaCast). Every collider on the play, front and menu layers must carry a RayHit.
 class RayCaster : public Component {
  public:
+  /// Frame order of the aim sweep: before the components of order 0 (the peck detector among them).
+  static constexpr int kFrameOrder = -100;
+
   RayCaster();
 
   bool locked = true;           ///< no sweeping; focus is released

@@ -48,6 +48,7 @@ TEST_F(FlowRunTest, TwentySecondsFromSceneZeroShowTheFlowReachingTheTitle) {
   EXPECT_EQ(run.exitCode, 0) << run.output;
   EXPECT_EQ(run.output,
             "28 scene Setup\n"
+            "31 log SET TO STEREO\n"
             "31 scene Title\n"
             "32 log S C E N E = player Moved  (0.00, 0.00, 0.00)\n"
             "68 log S C E N E = ready SceneSetup\n");

@@ -94,7 +94,7 @@ TEST(RunnerTest, TheBotRunWritesItsSummaryAndTheTelemetryOfTheChosenObjects) {
                            summary + " --telemetry " + telemetry + " --telemetry-objects 'Tar?et,MainCam*'";
   const RunResult run = Peck(args, false);
   ASSERT_EQ(run.exitCode, 0) << run.output;
-  EXPECT_EQ(run.output.rfind("scene ", 0), 0u) << run.output;
+  EXPECT_EQ(run.output.rfind("scenes visited: peck-target\nlevel ", 0), 0u) << run.output;
   EXPECT_NE(run.output.find("peck-target"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("2.0 simulated seconds in "), std::string::npos) << run.output;
 

@@ -1,5 +1,5 @@
 #pragma once
-// A small scene for the sound tests: a player hub at the origin, an emitter template and a pooler with one
+// A small scene for the sound tests: a player hub with the listener at the origin, an emitter template and a pooler with one
 // emitter type, and a log capture.
 
 #include <string>
@@ -11,6 +11,7 @@
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioListener.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "player/PlayerManager.h"
@@ -39,6 +40,7 @@ class AudioTestScene {
 
     player = SceneObject::Create("player");
     player->AddComponent<PlayerManager>();
+    player->AddComponent<AudioListener>();  // the ears pooled sounds are culled by
 
     emitterTemplate = SceneObject::Create("Emitter");
     emitterTemplate->AddComponent<AudioSource>();

@@ -32,7 +32,7 @@ class SoundSceneData : public ::testing::Test {
 constexpr const char* kScene = R"(
 objects:
   - name: Player
-    components: {PlayerManager: {}}
+    components: {PlayerManager: {}, AudioListener: {}}
   - template: SoundPooler
   - name: Pigeon
     id: pigeon

@@ -33,6 +33,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "player/Camera6DOF.h"
 #include "player/PlayerManager.h"
+#include "player/PlayerMode.h"
 #include "player/PlayerMovement.h"
 #include "player/RayHit.h"
 #include "ui/PlayerUI.h"
@@ -96,6 +97,7 @@ class EnvironmentLevel : public ::testing::Test {
 };
 
 TEST_F(EnvironmentLevel, TheLiftCarriesThePlayerToItsOtherEndPausesWithoutForceAndComesBack) {
+  driver->next.head.position = {0.3f, 1.6f, 0};  // the head a little to the side of the rig's centre
   Place({-8, 0.25f, LiftAt().z + 0.5f});
   Frames(5);
   EXPECT_TRUE(move->isPlatform);
@@ -107,6 +109,7 @@ TEST_F(EnvironmentLevel, TheLiftCarriesThePlayerToItsOtherEndPausesWithoutForceA
   EXPECT_NEAR(lift->platformForce.z, 3.0f, 1e-3f);
   EXPECT_NEAR(move->platformForce.z, 3.0f, 1e-3f) << "locomotion reads the lift's force";
   EXPECT_NEAR(Feet().z - LiftAt().z, 0.5f, 0.1f) << "the player keeps its place on the deck";
+  EXPECT_NEAR(Feet().x, -7.7f, 0.1f) << "under the head, which rides along";
   // Arrival at B after 4 s, then a 1 s pause with no force on the player.
   int frames = 0;
   while (!lift->isStop && frames++ < 72 * 3) Frames(1);
@@ -270,6 +273,18 @@ TEST_F(EnvironmentLevel, APeckedCrateBecomesDynamicAndFliesAwayFromTheHitter) {
   EXPECT_GT(body->angularVelocity.Magnitude(), 0.0f) << "struck off its centre";
 }
 
+TEST_F(EnvironmentLevel, APeckAtTheCrateKnocksItOff) {
+  SceneObject* crate = world.Find("Crate");
+  auto* body = crate->GetComponent<Rigidbody>();
+  Place({3, 0.05f, 1.6f});
+  driver->next.head.rotation = Quaternion::Euler(35, 0, 0);  // looking down at the crate
+  Frames(10);
+  player->GetComponent<PlayerMode>()->CallPeck();
+  Frames(10);
+  EXPECT_FALSE(body->isKinematic);
+  EXPECT_GT(body->velocity.z, 0.5f) << "pushed away from the player";
+}
+
 TEST_F(EnvironmentLevel, AFallingCometLeavesPuffsFromTheCloudPool) {
   ObjectPooler* pooler = ObjectPooler::Instance();
   ASSERT_NE(pooler, nullptr);
@@ -318,6 +333,32 @@ TEST_F(EnvironmentLevel, TheLevelIsLitByDayAndTheHeadsFlareFadesUnderTheCanopy) 
   Frames(72);
   EXPECT_FLOAT_EQ(flare->v, 0) << "under the canopy";
   EXPECT_FLOAT_EQ(ui->flare->material()->GetFloat("_control"), 0);
+}
+
+TEST_F(EnvironmentLevel, TheYardsSmallBehavioursRunFromTheLevel) {
+  ObjectPoolItem& pebbles = ObjectPooler::Instance()->poolItems[10];
+  ASSERT_EQ(pebbles.pooledObjects.size(), 3u);
+  EXPECT_EQ(pebbles.activeObjects.size(), 3u) << "placed pebbles count as handed out";
+  EXPECT_GT(pebbles.pooledObjects[0]->transform().Position().y, 0.25f) << "kicked up on activation";
+
+  Place({0, 0.05f, 4});
+  Frames(3);
+  Place({0, 0.05f, 2});
+  Frames(3);
+  EXPECT_EQ(std::count(logs.begin(), logs.end(), "log: Player"), 1) << "the gate notes who walks through";
+
+  SceneObject* comet = world.Find("Comet");
+  const Vector3 c = comet->transform().Position();
+  EXPECT_EQ(world.Find("Glow")->transform().Position(), c);
+  EXPECT_NEAR(Vector3::Distance(world.Find("CometTag")->transform().LocalPosition(), c + Vector3(0, 1, 0)), 0, 1e-4f);
+  const Transform& spot = world.Find("Spot")->transform();
+  EXPECT_GT(Vector3::Dot(spot.Forward(), (c - spot.Position()).Normalized()), 0.999f);
+
+  Frames(72 * 7);
+  EXPECT_TRUE(pebbles.activeObjects.empty()) << "shrunk away and back in their pool";
+  EXPECT_FALSE(pebbles.pooledObjects[0]->ActiveSelf());
+  EXPECT_LT(Quaternion::Angle(world.Find("Vane")->transform().Rotation(), world.Find("Wind")->transform().Rotation()),
+            1.0f);
 }
 
 TEST(BurstCloudsTest, ABodyAtExactlyTheCloudSpeedLeavesNoClouds) {

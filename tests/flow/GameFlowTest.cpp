@@ -6,9 +6,15 @@
 #include <string>
 #include <vector>
 
+#include "audio/SoundManager.h"
 #include "flow/FlowFixture.h"
 #include "flow/LevelSelectionManager.h"
 #include "flow/TitleManager.h"
+#include "platform/assets/Mesh.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/devices/Headset.h"
+#include "platform/rendering/MeshFilter.h"
+#include "player/RayHit.h"
 
 namespace peck {
 namespace {
@@ -132,6 +138,31 @@ TEST_F(FlowFixture, ADeathRunsPlayerOutBehindTheCoverAndPlayerInAfterIt) {
   setup->set = true;  // a death flag left up does not stop a scene change
   loader->LoadNext(Scenes::Level02);
   ASSERT_TRUE(RunUntil([&] { return Revealed("Level02"); }, 200));
+}
+
+// The title's stereo/mono button, pecked through its hit hook: the headset switches and the store keeps it.
+TEST_F(FlowFixture, TheTitlesStereoMonoButtonSwitchesTheHeadsetAndKeepsTheChoice) {
+  StartToTitle();
+  EXPECT_FALSE(Headset::Monoscopic()) << "a fresh store: stereo";
+  SceneObject* button = world.Find("Menu/StereoMono/Button");
+  ASSERT_NE(button, nullptr);
+  button->GetComponent<RayHit>()->Hit.Invoke();
+  EXPECT_TRUE(Headset::Monoscopic());
+  EXPECT_EQ(Preferences::Store().GetInt("mono", -1), 1);
+  EXPECT_EQ(button->transform().Find("Label")->sceneObject().GetComponent<MeshFilter>()->mesh,
+            AssetLibrary::Get().FindRaw("Mesh", "LabelMono"));
+}
+
+// A scene change silences every pooled sound as it begins.
+TEST_F(FlowFixture, ASceneChangeStopsThePooledSounds) {
+  StartToTitle();
+  SoundManager* sound = PlayerManager::Instance()->sound.Get();
+  sound->Play(6, 0);  // the knock-away bump, on a pooled emitter at the player
+  AudioSource* emitter = sound->audios[6].sourceOut.Get();
+  ASSERT_NE(emitter, nullptr);
+  ASSERT_TRUE(emitter->IsPlaying());
+  LoadingManager::Instance()->LoadNext(Scenes::LevelSelection);
+  EXPECT_FALSE(emitter->IsPlaying());
 }
 
 // The first visit of the title in a run shows the calibration bread; a later visit skips it.

@@ -226,7 +226,7 @@ TEST_F(FaderRig, AFailedLoadKeepsTheSceneAndStillOpensTheCover) {
 }
 
 // The back key on real time: the first press shows the sign for `delay` real seconds, also while the game
-// is frozen; a release asks for the active scene again.
+// is frozen, and a second press within them quits; a release asks for the active scene again.
 TEST_F(FaderRig, TheBackKeyShowsItsSignForARealSecondAndItsReleaseReloads) {
   LoadingManager* loader = SceneObject::Create("Loader")->AddComponent<LoadingManager>();
   loader->toLoad = LoadingManager::GameScenes::Splash;
@@ -250,6 +250,13 @@ TEST_F(FaderRig, TheBackKeyShowsItsSignForARealSecondAndItsReleaseReloads) {
   EXPECT_FALSE(backSign->IsShown()) << "a real second, through the freeze";
   EXPECT_FALSE(back->press);
   EXPECT_FALSE(world.Service<SceneManager>().QuitRequested());
+
+  // Twice within the second, still frozen: quit.
+  for (bool held : {true, false, false, false, true}) {
+    driver->next.back = held;
+    Frames(1);
+  }
+  EXPECT_TRUE(world.Service<SceneManager>().QuitRequested());
 }
 
 }  // namespace

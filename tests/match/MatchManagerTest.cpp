@@ -26,16 +26,15 @@
 #include "platform/rendering/ParticleEffect.h"
 #include "platform/scene/Preferences.h"
 #include "player/PlayerManager.h"
-#include "player/PlayerStandIns.h"
 #include "ui/PlayerUI.h"
 #include "ui/UI_FillBar.h"
 #include "ui/UI_MeshNumbers.h"
+#include "ui/UI_SuperExitMatch.h"
 
 namespace peck {
 namespace {
 
 namespace fs = std::filesystem;
-using namespace peck::testing;
 using Modes = PlayerManager::GameModes;
 
 constexpr float kFps = 72;
@@ -62,8 +61,9 @@ bool Playing(const SoundManager* set, int index) {
 }
 
 // The player's hub with its sounds and its HUD (timer, points counter with three colour steps, score bar,
-// time-up, record and unlock signs, turning anchor, camera) on the shared scaling component, a spawn point, and a level with its match manager, level knowledge and match screen (off until the
-// level is revealed). Preferences live in a temporary file. `logs` keeps every message with its frame.
+// time-up, record and unlock signs, turning anchor, camera) on the shared scaling component, a spawn point,
+// and a level with its match manager, level knowledge and match screen (off until the level is revealed).
+// Preferences live in a temporary file. `logs` keeps every message with its frame.
 struct MatchFixture : ::testing::Test {
   World world;
   AudioClip clip{"ding", 3.0f};
@@ -83,7 +83,6 @@ struct MatchFixture : ::testing::Test {
   std::vector<std::pair<long, std::string>> logs;
 
   void SetUp() override {
-    ASSERT_EQ(RegisterStandIns(), "") << "the game registers these itself: watch the real types instead";
     std::string pattern = (fs::temp_directory_path() / "peck-match-XXXXXX").string();
     ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
     folder = pattern;
@@ -310,8 +309,8 @@ TEST_P(LastLevelFixture, AWinSendsTheFinalExitToTheFinalScene) {
     m.startTime = 1;
     m.isLastLevel = true;
   });
-  auto* superExit = SceneObject::Create("SuperExit", &screen->sceneObject())->AddComponent<StandInSuperExit>();
-  screen->superExit = &superExit->sceneObject();
+  auto* superExit = SceneObject::Create("SuperExit", &screen->sceneObject())->AddComponent<UI_SuperExitMatch>();
+  screen->superExit = superExit;
   match->CallLoaded();
   match->StartArcade();
   match->AddScore(player, score);

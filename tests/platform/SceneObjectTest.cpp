@@ -220,6 +220,29 @@ TEST_F(SceneObjectTest, RootsKeepTheirOrderAcrossReparentingAndDestruction) {
   EXPECT_EQ(world.Roots(), (std::vector<SceneObject*>{d, b}));
 }
 
+/// A Recorder whose type runs its frame calls before every type of order 0.
+class EarlyRecorder : public Recorder {};
+PECK_COMPONENT(EarlyRecorder) { type.Base<Recorder>().FrameOrder(-5); }
+
+TEST_F(SceneObjectTest, LowerFrameOrdersRunFirstAndEqualOrdersInCreationOrder) {
+  SceneObject* a = SceneObject::Create("a");
+  a->AddComponent<Recorder>();
+  SceneObject* b = SceneObject::Create("b");
+  b->AddComponent<Recorder>();
+  SceneObject* early = SceneObject::Create("early");
+  early->AddComponent<EarlyRecorder>();
+  world.Frame(0.1f);
+  journal.clear();
+  SceneObject::Destroy(a);  // a removal in the middle keeps the rest in order
+  world.Frame(0.1f);
+  journal.clear();
+  SceneObject::Create("c")->AddComponent<Recorder>();
+  world.Frame(0.1f);
+  journal.clear();
+  world.Frame(0.1f);
+  EXPECT_EQ(journal, (Journal{"early.frame", "b.frame", "c.frame", "early.after", "b.after", "c.after"}));
+}
+
 TEST_F(SceneObjectTest, TemplateCopyRemapsReferencesInsideTheTreeOnly) {
   SceneObject* outside = SceneObject::Create("outside");
   SceneObject* tmpl = SceneObject::Create("tmpl");

@@ -52,5 +52,32 @@ TEST(PeckSceneTest, TraceThrustsPeckTheTargetThroughSceneData) {
   EXPECT_EQ(player->GetComponent<PlayerMode>()->state, PlayerMode::PlayerState::Walk);
 }
 
+// The peck detector sits before the head in the rig file, yet a peck acts on the aim sweep of its own
+// frame: a target that comes into reach in the very frame of the peck is hit by it.
+TEST(PeckSceneTest, APeckActsOnTheAimSweepOfItsOwnFrame) {
+  World world;
+  std::string error;
+  ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error)) << error;
+  ASSERT_TRUE(AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) << error;
+  ASSERT_TRUE(InstallHeadTrace(world, PECK_TEST_DATA_DIR "/traces/peck-forward.csv", 1.0f / 72, error)) << error;
+  SceneLoader loader(world, PECK_CONTENT_DIR);
+  const SceneLoadResult scene = loader.LoadFile(PECK_CONTENT_DIR "/test/peck-target.yaml");
+  ASSERT_TRUE(scene) << scene.error;
+  SceneObject* target = world.Find("Target");
+  ASSERT_NE(target, nullptr);
+  target->SetActive(false);
+  long pecked = 0;
+  Debug::SetCapture([&](long frame, LogLevel, std::string_view m) {
+    if (m == "CALL PECK!!!") pecked = frame;
+  });
+  for (int i = 0; i < 36; ++i) world.Frame(1.0f / 72);
+  ASSERT_EQ(pecked, 0);
+  target->SetActive(true);
+  world.Frame(1.0f / 72);
+  Debug::SetCapture({});
+  ASSERT_EQ(pecked, 37) << "the trace's first peck";
+  EXPECT_FALSE(target->ActiveSelf()) << "hit by the peck of the frame it came into reach";
+}
+
 }  // namespace
 }  // namespace peck

@@ -20,7 +20,6 @@
 #include "player/PlayerAnimations.h"
 #include "player/PlayerManager.h"
 #include "player/PlayerMovement.h"
-#include "player/PlayerStandIns.h"
 #include "player/RayCaster.h"
 #include "player/RayHit.h"
 #include "ui/DisableOnStop.h"
@@ -30,7 +29,6 @@
 namespace peck {
 namespace {
 
-using namespace peck::testing;
 using State = PlayerMode::PlayerState;
 using Modes = PlayerManager::GameModes;
 
@@ -63,7 +61,6 @@ struct PlayerFixture : ::testing::Test {
   std::vector<std::string> logs;
 
   void SetUp() override {
-    ASSERT_EQ(RegisterStandIns(), "") << "the game registers these itself: watch the real types instead";
     Debug::SetCapture([this](long, LogLevel, std::string_view m) { logs.emplace_back(m); });
     walkController.parameters.push_back({"walk", AnimatorControllerParameterType::Trigger});
     walkController.parameters.push_back({"fly", AnimatorControllerParameterType::Bool});
