@@ -194,7 +194,8 @@ Task AI_Bomb::HitRecover() {
   bool bounceFired = false;
   if (!firstThrow) AI_Methods::GotHit(rayHit.Get(), rigid.Get(), verticalHitFactor);
   float floorTime = 0;
-  bool expired = false, recovering = false, counted = false;
+  bool expired = false, recovering = false;
+  int countedTouches = floorTouches_;
   co_await min;
 
   while (true) {
@@ -210,24 +211,23 @@ Task AI_Bomb::HitRecover() {
       if (isFloor) {
         floorTime += Time::DeltaTime();
         if (floorTime >= hitTime) expired = true;
-        if (!firstThrow) {
-          if (body && body->angularVelocity.Magnitude() < angularVelocityTreshold &&
-              body->velocity.Magnitude() < velocityTreshold)
-            recovering = true;
-        } else if (!counted) {
-          --bouncesLeft;
-          if (!bounceFired) {
-            FirstBounce();
-            bounceFired = true;
-          }
-          if (bouncesLeft <= 0) {
-            recovering = true;
-            Land();
-          }
+      }
+      if (!firstThrow) {
+        if (isFloor && body && body->angularVelocity.Magnitude() < angularVelocityTreshold &&
+            body->velocity.Magnitude() < velocityTreshold)
+          recovering = true;
+      } else if (floorTouches_ != countedTouches) {
+        // A new floor contact since the last check (a bounce may begin and end between two checks).
+        countedTouches = floorTouches_;
+        --bouncesLeft;
+        if (!bounceFired) {
+          FirstBounce();
+          bounceFired = true;
         }
-        counted = true;
-      } else {
-        counted = false;
+        if (bouncesLeft <= 0) {
+          recovering = true;
+          Land();
+        }
       }
     } else if (isFloor) {
       recovering = true;
@@ -294,6 +294,10 @@ void AI_Bomb::OnContactEnter(const Collision& contact) {
     AI_Methods::HitTarget(&other, recordedStrenght * 0.5f * std::min(speed, 2 * rebounceCap) / rebounceCap,
                           &sceneObject(), 0);
   if (firstThrow && wallMask.Contains(other.Layer())) firstThrow = false;
+  if (terrainMask.Contains(other.Layer())) {
+    isFloor = true;
+    ++floorTouches_;
+  }
 }
 
 void AI_Bomb::OnContactStay(const Collision& contact) {

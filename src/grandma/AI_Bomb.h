@@ -181,6 +181,9 @@ class AI_Bomb : public Component {
   void OnContactExit(const Collision& contact) override;
 
  private:
+  /// Floor contacts begun so far: a thrown bomb counts its bounces by them.
+  int floorTouches_ = 0;
+
   void SetupGrabbed();
   void StartFuse(bool withRest);
   /// The collider's centre in world space.
