@@ -120,7 +120,11 @@ void AI_Pigeon::BreakEgg() {
 
 void AI_Pigeon::MoveMeter(Vector3 previousPosition, float treshold) {
   const float distance = Vector3::Distance(transform().Position(), previousPosition);
-  if (distance >= treshold) return;
+  if (distance >= treshold) {
+    stuckTicks = 0;
+    return;
+  }
+  ++stuckTicks;
   if (NavMeshAgent* a = agent.Get()) a->avoidancePriority = Random::Range(1, 101);
   // Formatted on the stack: a stuck crowd logs every tick, and the log must not cost allocations.
   char line[48];
@@ -173,6 +177,7 @@ Task AI_Pigeon::BuildRoutine(AIState s) {
 void AI_Pigeon::UpdateState(AIState s, bool force) {
   if (force || s != state) {
     state = s;
+    stuckTicks = 0;
     StopCoroutines();
     switch (s) {
       case AIState::Grabbed:
@@ -363,7 +368,8 @@ Task AI_Pigeon::Wander() {
   Trigger("walk");
   PlaySound(10);
   while (true) {
-    if (!agent || !agent->IsActiveAndEnabled() || AI_Methods::HasReached(agent.Get(), 1)) {
+    // A goal it cannot reach counts as reached once the stuck test has failed for long enough.
+    if (!agent || !agent->IsActiveAndEnabled() || AI_Methods::HasReached(agent.Get(), 1) || GivingUp()) {
       co_await NextFrame{};
       UpdateState(AIState::Idle);
       co_return;
@@ -419,6 +425,11 @@ Task AI_Pigeon::Roam() {
     WalkTo(AI_Methods::WalkDirection(pathDirection, wayPoints, indexA, indexB));
     co_await ts;
     MoveMeter(before, moveTreshold);
+    if (GivingUp()) {
+      // A way point it cannot get to (food lying on it, say): it turns back along the loop.
+      pathDirection = !pathDirection;
+      stuckTicks = 0;
+    }
   }
 }
 

@@ -150,6 +150,9 @@ class AI_Pigeon : public Component {
   float ranscale = 0;                       ///< size of the last dropping
   RaycastHit shithit;                       ///< ground found under the pigeon for a dropping
 
+  /// Consecutive failed stuck tests after which a walker stops going for a goal it cannot reach.
+  static constexpr int kGiveUpTicks = 30;
+
   // ---- State dispatch and body modes ----
 
   /// The only way to change state: with `force`, or a state other than the current one, stops the state
@@ -245,8 +248,13 @@ class AI_Pigeon : public Component {
   void LeaveDroppings();
   bool OutOfLevel() const;
 
+  /// Whether the walker has failed the stuck test on every tick for `kGiveUpTicks` ticks: its goal cannot be
+  /// reached (covered by an obstacle, off the surface's reach), and rerolling priorities will not help.
+  bool GivingUp() const { return stuckTicks >= kGiveUpTicks; }
+
   Ref<Item> slotOwner;  ///< the food whose ring holds `slotSubscription`
   int walkDirection = 1;
+  int stuckTicks = 0;   ///< consecutive failed stuck tests in the current state
 };
 
 }  // namespace peck

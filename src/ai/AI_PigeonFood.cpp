@@ -121,6 +121,12 @@ Task AI_Pigeon::Seek() {
       UpdateState(AIState::Idle);
       co_return;
     }
+    if (GivingUp()) {
+      // The place cannot be reached: it is given back for another pigeon to try.
+      co_await NextFrame{};
+      UpdateState(AIState::Idle);
+      co_return;
+    }
     co_await ts;
     MoveMeter(prevP, moveTreshold);
   }
@@ -232,7 +238,9 @@ Task AI_Pigeon::Engage() {
     const Vector3 target = actor->transform().Position();
     tp = target + (prevPos - target).Normalized() * attackDistance;
     WalkTo(tp);
-    if (AI_Methods::HasReached(agent.Get(), actionDistance)) {
+    // A stand-off point it cannot get closer to counts as reached once the stuck test has failed for long
+    // enough: it pecks from where it stands (and misses when that is out of reach).
+    if (AI_Methods::HasReached(agent.Get(), actionDistance) || GivingUp()) {
       Unregister();
       StopSound(14);
       co_await NextFrame{};
@@ -286,9 +294,10 @@ Task AI_Pigeon::Escape() {
     SceneObject* threat = i ? i->selectedActor.Get() : nullptr;
     if (!IsOn(threat) || DistanceTo(threat, transform()) >= escapeDistance) break;
     const Vector3 before = transform().Position();
-    if (AI_Methods::EscapeDirection(threat, &sceneObject(), rotator.Get(), vector.Get(), 60, 2, 3, 0.7f)) {
-      // Blocked ahead and to the side: the pigeon trips, and its Hit state takes over.
-      CallFall();
+    // Blocked ahead and to the side, or making no way for long enough: the pigeon trips.
+    if (AI_Methods::EscapeDirection(threat, &sceneObject(), rotator.Get(), vector.Get(), 60, 2, 3, 0.7f) ||
+        GivingUp()) {
+      CallFall();  // its Hit state takes over
       co_return;
     }
     if (SceneObject* marker = vector.Get()) WalkTo(marker->transform().Position());

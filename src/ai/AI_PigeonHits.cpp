@@ -206,6 +206,12 @@ Task AI_Pigeon::Hit() {
   co_await NextPhysicsStep{};
   while (state == AIState::Hit) {
     Rigidbody* body = rigid.Get();
+    // Tested on every pass: a pigeon that was ready to stand up and then slid off an edge must not fall
+    // for ever.
+    if (OutOfLevel()) {
+      Remove();
+      co_return;
+    }
     if (!isRecovery) {
       bool land = false;
       if (expiredTime) {
@@ -233,10 +239,6 @@ Task AI_Pigeon::Hit() {
         firstThrow = false;
         co_await NextFrame{};
         UpdateState(AIState::Egg);
-        co_return;
-      }
-      if (OutOfLevel()) {
-        Remove();
         co_return;
       }
       if (firstThrow && body && body->velocity.SqrMagnitude() > 1e-6f) {

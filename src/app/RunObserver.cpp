@@ -80,7 +80,13 @@ void RunObserver::AfterFrame(World& world, float frameTime) {
   const SceneManager* scenes = world.FindService<SceneManager>();
   const std::string& name = scenes ? scenes->ActiveSceneName() : sceneSeen_;
   const int index = scenes ? scenes->ActiveSceneIndex() : -1;
-  if (levels_.empty() || name != sceneSeen_ || index != indexSeen_) {
+  // A level played again (reloaded) has the same name but a new match manager.
+  const MatchManager* match = MatchManager::Instance();
+  const ObjectId matchId = match ? match->Id() : ObjectId{};
+  const bool replayed = !matchId.IsNull() && !matchSeen_.IsNull() && !(matchId == matchSeen_);
+  if (!matchId.IsNull()) matchSeen_ = matchId;
+  if (levels_.empty() || name != sceneSeen_ || index != indexSeen_ || replayed) {
+    if (!replayed) matchSeen_ = matchId;
     sceneSeen_ = name;
     indexSeen_ = index;
     // Messages before the first scene shows belong to it.

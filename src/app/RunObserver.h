@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/Object.h"
+
 
 namespace peck {
 
@@ -72,6 +74,7 @@ class RunObserver {
   std::string sceneSeen_;
   int indexSeen_ = -2;
   int lookAgain_ = 0;
+  ObjectId matchSeen_;  // the match manager of the current visit
 };
 
 }  // namespace peck

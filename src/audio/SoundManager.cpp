@@ -8,13 +8,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(SoundManager) {
-  type.Field("audios", &SoundManager::audios)
-      .Operation("PlaySimple", &SoundManager::PlaySimple)
-      .Operation("Stop", &SoundManager::Stop)
-      .Operation("StopChannel", &SoundManager::StopChannel);
-}
-
 AudioElement* SoundManager::Element(int index) {
   if (index >= 0 && index < static_cast<int>(audios.size())) return &audios[static_cast<std::size_t>(index)];
   Debug::LogError("SOUND: " + sceneObject().Name() + " has no sound " + std::to_string(index) + " (its set has " +
@@ -41,6 +34,13 @@ void SoundManager::StopChannel(int index) {
   const int channel = element->channel;
   for (AudioElement& other : audios)
     if (other.channel == channel) other.Stop();
+}
+
+PECK_COMPONENT(SoundManager) {
+  type.Field("audios", &SoundManager::audios)
+      .Operation("PlaySimple", &SoundManager::PlaySimple)
+      .Operation("Stop", &SoundManager::Stop)
+      .Operation("StopChannel", &SoundManager::StopChannel);
 }
 
 }  // namespace peck

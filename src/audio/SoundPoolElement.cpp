@@ -5,12 +5,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(SoundPoolElement) {
-  type.Operation("Attach", &SoundPoolElement::Attach)
-      .Operation("Detatch", &SoundPoolElement::Detatch)
-      .Operation("SetBusy", &SoundPoolElement::SetBusy);
-}
-
 void SoundPoolElement::OnCreate() { thisSource = GetComponent<AudioSource>(); }
 
 void SoundPoolElement::Attach(SceneObject* element) {
@@ -50,6 +44,12 @@ Task SoundPoolElement::FollowRoutine() {
     transform().SetPosition(followed->transform().Position());
     co_await NextFrame{};
   }
+}
+
+PECK_COMPONENT(SoundPoolElement) {
+  type.Operation("Attach", &SoundPoolElement::Attach)
+      .Operation("Detatch", &SoundPoolElement::Detatch)
+      .Operation("SetBusy", &SoundPoolElement::SetBusy);
 }
 
 }  // namespace peck

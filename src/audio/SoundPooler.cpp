@@ -11,13 +11,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(SoundPooler) {
-  type.Field("sourcePrefab", &SoundPooler::sourcePrefab)
-      .Field("maxDistanceMultiplicator", &SoundPooler::maxDistanceMultiplicator)
-      .Field("emitters", &SoundPooler::emitters)
-      .Operation("StopAll", &SoundPooler::StopAll);
-}
-
 SoundPooler* SoundPooler::Instance() { return InstanceOf<SoundPooler>(); }
 
 void SoundPooler::OnCreate() {
@@ -141,6 +134,13 @@ void SoundPooler::StopAll() {
       if (SoundPoolElement* element = pooled.spe.Get()) element->Detatch();
     }
   }
+}
+
+PECK_COMPONENT(SoundPooler) {
+  type.Field("sourcePrefab", &SoundPooler::sourcePrefab)
+      .Field("maxDistanceMultiplicator", &SoundPooler::maxDistanceMultiplicator)
+      .Field("emitters", &SoundPooler::emitters)
+      .Operation("StopAll", &SoundPooler::StopAll);
 }
 
 }  // namespace peck

@@ -9,8 +9,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(GenericScripts) {}
-
 namespace {
 void SetUniformScale(SceneObject& object, float scale) { object.transform().SetLocalScale({scale, scale, scale}); }
 }  // namespace
@@ -83,5 +81,7 @@ Task GenericScripts::ScaleCurveRoutine(Ref<SceneObject> trans, ValueCurve curve,
     }
   }
 }
+
+PECK_COMPONENT(GenericScripts) {}
 
 }  // namespace peck

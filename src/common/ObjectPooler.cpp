@@ -11,10 +11,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(ObjectPooler) {
-  type.Field("poolItems", &ObjectPooler::poolItems).Field("nullObject", &ObjectPooler::nullObject);
-}
-
 ObjectPooler* ObjectPooler::Instance() { return InstanceOf<ObjectPooler>(); }
 
 void ObjectPooler::OnCreate() { SetInstanceOf(this); }
@@ -97,6 +93,10 @@ int ObjectPooler::PositionOf(const ObjectPoolItem& item) const {
   for (std::size_t i = 0; i < poolItems.size(); ++i)
     if (&poolItems[i] == &item) return static_cast<int>(i);
   return -1;
+}
+
+PECK_COMPONENT(ObjectPooler) {
+  type.Field("poolItems", &ObjectPooler::poolItems).Field("nullObject", &ObjectPooler::nullObject);
 }
 
 }  // namespace peck

@@ -6,13 +6,13 @@
 
 namespace peck {
 
-PECK_COMPONENT(PoolId) {
-  type.Field("poolId", &PoolId::poolId).Operation("DestroyError", &PoolId::DestroyError);
-}
-
 void PoolId::DestroyError() {
   Debug::LogWarning("ITEM NOT REGISTERED IN POOLER IS BEING DESTROYED");
   SceneObject::Destroy(&sceneObject());
+}
+
+PECK_COMPONENT(PoolId) {
+  type.Field("poolId", &PoolId::poolId).Operation("DestroyError", &PoolId::DestroyError);
 }
 
 }  // namespace peck

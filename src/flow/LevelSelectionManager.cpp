@@ -13,13 +13,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(LevelSelectionManager) {
-  RegisterGameScenes();
-  type.Field("sceneRotator", &LevelSelectionManager::sceneRotator)
-      .Field("levels", &LevelSelectionManager::levels)
-      .Operation("CallLoaded", &LevelSelectionManager::CallLoaded);
-}
-
 void LevelSelectionManager::Level::Describe(RecordBuilder<Level>& record) {
   record.Field("score", &Level::score)
       .Field("latest", &Level::latest)
@@ -80,6 +73,13 @@ void LevelSelectionManager::OnActivate() { ShowPlayerBody(); }
 void LevelSelectionManager::CallLoaded() {
   // A scene run without the player rig (a menu test) has no hub: nothing to switch.
   if (PlayerManager* hub = PlayerManager::Instance()) hub->ModeUpdate(PlayerManager::GameModes::Selection);
+}
+
+PECK_COMPONENT(LevelSelectionManager) {
+  RegisterGameScenes();
+  type.Field("sceneRotator", &LevelSelectionManager::sceneRotator)
+      .Field("levels", &LevelSelectionManager::levels)
+      .Operation("CallLoaded", &LevelSelectionManager::CallLoaded);
 }
 
 }  // namespace peck

@@ -69,6 +69,7 @@ Task LoadingManager::LoadScene(GameScenes scene) {
   }
   loadNext = false;
   loading = true;
+  revealing_ = false;
   SceneManager& scenes = SceneManager::Get();
   scenes.CollectMemory();
   const AsyncLoad& load = scenes.LoadSceneAsync(static_cast<int>(scene));
@@ -93,6 +94,7 @@ Task LoadingManager::LoadScene(GameScenes scene) {
       for (Transform* child : rotator->transform().Children()) SceneObject::Destroy(&child->sceneObject());
   }
   if (!load.failed) activeScene = scene;
+  revealing_ = true;
   if (UI_PlayerFader* fader = UI_PlayerFader::OfPlayer()) {
     fader->FadeOut();
   } else {

@@ -24,7 +24,7 @@ class LoadingManager : public Component {
   bool loading = false;                     ///< a load has started and its scene is not revealed yet
   float loadProgress = 0;                   ///< 0-1, progress of the running load
   GameScenes activeScene = GameScenes::Setup;  ///< the scene most recently loaded
-  GameScenes toLoad = GameScenes::Setup;    ///< the scene to load next; on the first frame, the set-up's next scene
+  GameScenes toLoad = GameScenes::Title;    ///< the scene to load next; on the first frame, the set-up's next scene
 
   /// The normal way to change scene: ignored while `loading`; otherwise remembers the scene, stops every
   /// pooled sound and starts the fade to black.
@@ -33,6 +33,8 @@ class LoadingManager : public Component {
   void Load(GameScenes scene);
   /// Loads the active scene again, through `LoadNext`.
   void Reload();
+  /// The load has finished and the opening fade that reveals its scene runs.
+  bool IsRevealing() const { return loading && revealing_; }
 
   void OnCreate() override;
   void OnFirstFrame() override;
@@ -40,6 +42,8 @@ class LoadingManager : public Component {
  private:
   Task LoadScene(GameScenes scene);
   bool IsLive() const;
+
+  bool revealing_ = false;
 };
 
 }  // namespace peck

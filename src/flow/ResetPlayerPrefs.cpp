@@ -9,15 +9,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(ResetPlayerPrefs) {
-  type.Field("doDebug", &ResetPlayerPrefs::doDebug)
-      .Field("verticalShift", &ResetPlayerPrefs::verticalShift)
-      .Field("col", &ResetPlayerPrefs::col)
-      .Field("sound", &ResetPlayerPrefs::sound)
-      .Operation("CallHit", &ResetPlayerPrefs::CallHit)
-      .Operation("Cheat", &ResetPlayerPrefs::Cheat);
-}
-
 void ResetPlayerPrefs::CallHit() {
   Preferences::Store().DeleteAll();
   ShowPress();
@@ -32,6 +23,15 @@ void ResetPlayerPrefs::ShowPress() {
   transform().SetLocalPosition({0, verticalShift, 0});
   if (Collider* c = col.Get()) c->SetEnabled(false);
   if (AudioSource* s = sound.Get()) s->Play();
+}
+
+PECK_COMPONENT(ResetPlayerPrefs) {
+  type.Field("doDebug", &ResetPlayerPrefs::doDebug)
+      .Field("verticalShift", &ResetPlayerPrefs::verticalShift)
+      .Field("col", &ResetPlayerPrefs::col)
+      .Field("sound", &ResetPlayerPrefs::sound)
+      .Operation("CallHit", &ResetPlayerPrefs::CallHit)
+      .Operation("Cheat", &ResetPlayerPrefs::Cheat);
 }
 
 }  // namespace peck

@@ -7,8 +7,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(SaveManager) {}
-
 SaveManager* SaveManager::Instance() { return InstanceOf<SaveManager>(); }
 
 void SaveManager::OnCreate() {
@@ -44,5 +42,7 @@ bool SaveManager::loadBool(std::string_view registerKey, bool defaultValue) {
 std::string SaveManager::loadString(std::string_view registerKey, std::string_view defaultValue) {
   return Preferences::Store().GetString(registerKey, defaultValue);
 }
+
+PECK_COMPONENT(SaveManager) {}
 
 }  // namespace peck

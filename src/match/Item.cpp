@@ -18,34 +18,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(Item) {
-  type.Field("deathPlane", &Item::deathPlane)
-      .Field("hp", &Item::hp)
-      .Field("setHp", &Item::setHp)
-      .Field("coll", &Item::coll)
-      .Field("isGrabbed", &Item::isGrabbed)
-      .Field("grabber", &Item::grabber)
-      .Field("isStatic", &Item::isStatic)
-      .Field("scaleDelay", &Item::scaleDelay)
-      .Field("scaleTime", &Item::scaleTime)
-      .Field("rigid", &Item::rigid)
-      .Field("sound", &Item::sound)
-      .Field("arrow", &Item::arrow)
-      .Field("DropEvent", &Item::DropEvent)
-      .Field("GrabEvent", &Item::GrabEvent)
-      .Field("radar", &Item::radar)
-      .Field("radialCenter", &Item::radialCenter)
-      .Field("obstacle", &Item::obstacle)
-      .Field("radialScale", &Item::radialScale)
-      .Field("slots", &Item::slots)
-      .Field("radials", &Item::radials)
-      .Operation("Grab", &Item::Grab)
-      .Operation("Drop", &Item::Drop)
-      .Operation("GrandmaGrab", &Item::GrandmaGrab)
-      .Operation("GrandmaThrow", &Item::GrandmaThrow)
-      .Operation("RemoveFromPool", &Item::RemoveFromPool);
-}
-
 void Item::RadialSlot::Describe(RecordBuilder<RadialSlot>& record) {
   record.Field("busy", &RadialSlot::busy).Field("slot", &RadialSlot::slot);
 }
@@ -173,6 +145,34 @@ Task Item::ScaleDelay() {
   co_await scd;
   // The growth runs on the shared scaling component, so switching the pickup off does not stop it.
   if (GenericScripts* scripts = GenericScripts::Instance()) scripts->ScaleTo(&sceneObject(), scaleTime, 1, true);
+}
+
+PECK_COMPONENT(Item) {
+  type.Field("deathPlane", &Item::deathPlane)
+      .Field("hp", &Item::hp)
+      .Field("setHp", &Item::setHp)
+      .Field("coll", &Item::coll)
+      .Field("isGrabbed", &Item::isGrabbed)
+      .Field("grabber", &Item::grabber)
+      .Field("isStatic", &Item::isStatic)
+      .Field("scaleDelay", &Item::scaleDelay)
+      .Field("scaleTime", &Item::scaleTime)
+      .Field("rigid", &Item::rigid)
+      .Field("sound", &Item::sound)
+      .Field("arrow", &Item::arrow)
+      .Field("DropEvent", &Item::DropEvent)
+      .Field("GrabEvent", &Item::GrabEvent)
+      .Field("radar", &Item::radar)
+      .Field("radialCenter", &Item::radialCenter)
+      .Field("obstacle", &Item::obstacle)
+      .Field("radialScale", &Item::radialScale)
+      .Field("slots", &Item::slots)
+      .Field("radials", &Item::radials)
+      .Operation("Grab", &Item::Grab)
+      .Operation("Drop", &Item::Drop)
+      .Operation("GrandmaGrab", &Item::GrandmaGrab)
+      .Operation("GrandmaThrow", &Item::GrandmaThrow)
+      .Operation("RemoveFromPool", &Item::RemoveFromPool);
 }
 
 }  // namespace peck

@@ -15,9 +15,8 @@ class ComponentType;
 class SceneObject;
 
 /// A link to the component of one registered type (named, not included) on an object that scene data
-/// names. It is the bridge to neighbours whose types are not built yet (the head-locked display and its
-/// logos, the screen faders and the flash, the pitch effects, the scene set-up): they
-/// connect through scene data alone, and once such a type exists its users hold a typed reference and call
+/// names. It is the bridge to neighbours whose types are not built yet (the menus' calibration bread, the
+/// match-end buttons): they connect through scene data alone, and once such a type exists its users hold a typed reference and call
 /// it directly instead. Every use is skipped while the object, the component, the operation or the field is
 /// missing. Lookups compare names and allocate nothing.
 class NeighbourLink {

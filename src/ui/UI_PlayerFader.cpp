@@ -105,6 +105,9 @@ void UI_PlayerFader::Dispatch(UI_PlayerFader* fader) {
     return;
   }
   if (loader && loader->loading) {
+    // Another tracked fade (a death, a wall) that ends while the scene is still loading reveals nothing:
+    // the loader's own opening fade does, once the new scene is there.
+    if (!loader->IsRevealing()) return;
     SetMode(PlayerManager::GameModes::Selection);
     loader->loading = false;
     if (setup) {

@@ -1,4 +1,6 @@
 // The pigeon's life from the pool, its state dispatch, and the calm states on the pigeon test level.
+#include <algorithm>
+
 #include "ai/AI_Methods.h"
 #include "ai/AI_PathManager.h"
 #include "ai/FrontHit.h"
@@ -168,6 +170,21 @@ TEST_F(PigeonBodyTest, AWalkerThatMakesNoProgressRerollsItsAvoidancePriority) {
   EXPECT_LE(p->agent->avoidancePriority, 100);
   p->MoveMeter(p->transform().Position() + Vector3{1, 0, 0}, p->moveTreshold);
   EXPECT_EQ(logs.size(), before + 1) << "a walker that moved is left alone";
+}
+
+TEST_F(PigeonBodyTest, AWandererThatCannotGetAnywhereGivesUpAfterItsStuckTestsAndIdles) {
+  AI_Pigeon* p = Spawn({6, 0, -10});
+  Run(1.2f);
+  p->walkSpeed = 0;  // it cannot make a step
+  const int rerollsBefore = static_cast<int>(std::count_if(
+      logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("priority reroll", 0) == 0; }));
+  p->UpdateState(State::Wander);
+  Run(3);
+  EXPECT_EQ(p->state, State::Wander) << "rerolls its priority and keeps trying for a while";
+  ASSERT_TRUE(RunUntilState(p, State::Idle, 1.5f));
+  const int rerolls = static_cast<int>(std::count_if(
+      logs.begin(), logs.end(), [](const std::string& l) { return l.rfind("priority reroll", 0) == 0; }));
+  EXPECT_GE(rerolls - rerollsBefore, AI_Pigeon::kGiveUpTicks);
 }
 
 }  // namespace

@@ -122,6 +122,14 @@ TEST_F(PigeonHitTest, APigeonTumblingOutOfTheLevelGoesBackToItsPoolAndComesOutAs
   EXPECT_TRUE(p->isEgg);
 }
 
+TEST_F(PigeonHitTest, APigeonReadyToStandUpThatDropsOffTheLevelIsRemovedAllTheSame) {
+  AI_Pigeon* p = placed[5];
+  Peck(p, p->transform().Position() + Vector3{0, 0.3f, -1}, 2, 1, true);
+  ASSERT_TRUE(RunUntil([&] { return p->isRecovery; }, 10));
+  p->transform().SetPosition({0, p->deathPlane - 1, 30});  // off the floor, below the death plane
+  ASSERT_TRUE(RunUntil([&] { return !p->sceneObject().ActiveSelf(); }, 0.5f));
+}
+
 TEST_F(PigeonHitTest, AHitLeavesADroppingOnTheGroundBelowAndACrumbWhereItStood) {
   AI_Pigeon* p = placed[4];
   p->shitPercent = 100;

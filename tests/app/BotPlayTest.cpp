@@ -15,6 +15,7 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/assets/Assets.h"
+#include "platform/physics/BoxCollider.h"
 #include "platform/rendering/Camera.h"
 #include "platform/devices/BotDriver.h"
 #include "platform/devices/Devices.h"
@@ -184,6 +185,53 @@ TEST(BotMatchTest, AtAHighFrameRateTheBotPecksHarderUntilTheStartButtonAnswers) 
   std::remove(prefs.c_str());
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_NE(run.output.find(" log M A T C H = started"), std::string::npos) << run.output;
+}
+
+// Menus built in code in front of a camera: the bot leaves resets and switches alone and presses the
+// nearest pad; back at the same menu later (new objects, same labels), it presses the pad it has not
+// pressed yet, though the other is nearer.
+TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPressedYet) {
+  World world;
+  world.settings().tags.push_back("MainCamera");
+  SceneObject* head = SceneObject::Create("Head", SceneObject::Create("Rig"));
+  head->SetTag("MainCamera");
+  head->AddComponent<Camera>();
+  head->transform().SetLocalPosition({0, 1.6f, 0});
+  auto button = [](const char* name, Vector3 at, SceneObject* parent = nullptr) {
+    SceneObject* o = SceneObject::Create(name, parent);
+    o->transform().SetPosition(at);
+    o->AddComponent<BoxCollider>()->size = {0.3f, 0.3f, 0.05f};
+    return o;
+  };
+  std::vector<SceneObject*> menu;
+  auto openMenu = [&] {
+    for (SceneObject* o : menu) SceneObject::Destroy(o);
+    menu = {button("ResetButton", {-0.6f, 1.6f, 2}), SceneObject::Create("StereoMono"),
+            button("Level01Pad", {0.2f, 1.6f, 2}), button("Level02Pad", {-0.2f, 1.6f, 2.6f})};
+    button("Button", {0.6f, 1.2f, 2}, menu[1]);
+  };
+  BotDriver& bot = world.Service<Devices>().UseDriver<BotDriver>(9);
+  // Runs until the bot's next thrust and names what it was aimed at.
+  auto nextPress = [&] {
+    for (int i = 0; i < 72 * 5; ++i) {
+      const int before = bot.counts().thrusts;
+      const ObjectId goal = bot.GoalId();
+      world.Frame(kDt);
+      for (const VisibleObject& seen : bot.Seen()) {
+        EXPECT_NE(seen.object->Name(), "ResetButton");
+        EXPECT_NE(seen.object->Name(), "Button");
+      }
+      if (bot.counts().thrusts > before) {
+        const Object* o = world.Resolve(bot.GoalId().IsNull() ? goal : bot.GoalId());
+        return o ? static_cast<const SceneObject*>(o)->Name() : std::string("?");
+      }
+    }
+    return std::string("nothing");
+  };
+  openMenu();
+  EXPECT_EQ(nextPress(), "Level01Pad");
+  openMenu();
+  EXPECT_EQ(nextPress(), "Level02Pad");
 }
 
 }  // namespace

@@ -133,11 +133,34 @@ TEST(RunnerTest, TheBotRunWritesItsSummaryAndTheTelemetryOfTheChosenObjects) {
   EXPECT_LT(targetsOff, 144);
 }
 
-TEST(RunnerTest, ATelemetryFileThatCannotBeWrittenStopsTheRunAtOnce) {
-  const RunResult run = Peck("--scene " + kTest + "/runner.yaml --telemetry /no-such-folder/t.csv --prefs /dev/null");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.output.find("peck: /no-such-folder/t.csv: cannot write the telemetry file"), std::string::npos)
-      << run.output;
+TEST(RunnerTest, AnOutputFileThatCannotBeWrittenStopsTheRunBeforeItStarts) {
+  for (const char* option : {"--telemetry", "--summary"}) {
+    const RunResult run = Peck("--scene " + kTest + "/runner.yaml --seconds 2 --log --prefs /dev/null " + option +
+                               " /no-such-folder/out");
+    EXPECT_EQ(run.exitCode, 1) << option;
+    EXPECT_EQ(run.output.rfind("peck: /no-such-folder/out: cannot write the ", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line, nothing run: " << run.output;
+  }
+}
+
+TEST(RunnerTest, TelemetryWithoutAPatternFollowsThePlayerAndThePooledObjectsInUse) {
+  const std::string telemetry = ::testing::TempDir() + "/peck-telemetry-pool.csv";
+  const RunResult run = Peck("--scene " PECK_TEST_DATA_DIR "/runner/telemetry-pool.yaml --seconds 0.2 --fps 10 --prefs "
+                             "/dev/null --telemetry " + telemetry);
+  ASSERT_EQ(run.exitCode, 0) << run.output;
+  // Every row but the ids, which are the world's business.
+  std::ifstream in(telemetry);
+  std::string rows, line;
+  while (std::getline(in, line)) {
+    const std::size_t second = line.find(',', line.find(',') + 1), third = line.find(',', second + 1);
+    rows += line.substr(0, second) + line.substr(third) + "\n";
+  }
+  EXPECT_EQ(rows,
+            "frame,time,name,tag,active,x,y,z,rx,ry,rz\n"
+            "1,0.100000,Player,player,1,1.0000,0.0000,2.0000,0.0000,0.0000,0.0000\n"
+            "1,0.100000,Bread (in use),Untagged,1,0.0000,0.2000,4.0000,0.0000,90.0000,0.0000\n"
+            "2,0.200000,Player,player,1,1.0000,0.0000,2.0000,0.0000,0.0000,0.0000\n"
+            "2,0.200000,Bread (in use),Untagged,1,0.0000,0.2000,4.0000,0.0000,90.0000,0.0000\n");
 }
 
 }  // namespace

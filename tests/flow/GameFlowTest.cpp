@@ -95,6 +95,27 @@ TEST_F(FlowFixture, RequestsDuringAChangeNeitherStackFadesNorInterrupt) {
   EXPECT_EQ(count("scene Title"), 0);
 }
 
+// A death while the cover closes for a scene change: its fade plays after the closing one, the level loads
+// meanwhile, and the level gets its start once, after it is there; the cover ends open, the player in the
+// selection mode.
+TEST_F(FlowFixture, ADeathDuringASceneChangeStartsTheNewSceneOnce) {
+  StartToTitle();
+  Take();
+  LoadingManager::Instance()->LoadNext(Scenes::Level01);
+  Frames(3);
+  PlayerManager::Instance()->CallDeath();
+  ASSERT_TRUE(RunUntil([&] { return Revealed("Level01"); }, 300));
+  Frames(80);
+  const Events events = Take();
+  const auto scene = std::find(events.begin(), events.end(), "scene Level01");
+  const auto ready = std::find(events.begin(), events.end(), "S C E N E = ready SceneSetup");
+  ASSERT_NE(scene, events.end());
+  EXPECT_LT(scene, ready) << "ready only once the level is there";
+  EXPECT_EQ(std::count(events.begin(), events.end(), "S C E N E = ready SceneSetup"), 1);
+  EXPECT_EQ(PlayerManager::Instance()->gameMode, PlayerManager::GameModes::Selection);
+  EXPECT_FALSE(UI_PlayerFader::OfPlayer()->rend->IsShown()) << "the cover ends open";
+}
+
 // A reload brings the active scene back, freshly built, with the player at its spawn point.
 TEST_F(FlowFixture, AReloadRebuildsTheActiveSceneAndPlacesThePlayer) {
   StartToTitle();

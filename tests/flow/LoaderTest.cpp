@@ -225,6 +225,28 @@ TEST_F(FaderRig, AFailedLoadKeepsTheSceneAndStillOpensTheCover) {
   EXPECT_NE(std::find(logs.begin(), logs.end(), "S C E N E = Missing did not load; the scene stays"), logs.end());
 }
 
+// A tracked fade that ends while the scene still loads (here one without a clip, over at once) reveals
+// nothing: the loader's own opening fade does, after the load.
+TEST_F(FaderRig, AFadeEndingDuringALoadRevealsNothing) {
+  LoadingManager* loader = SceneObject::Create("Loader")->AddComponent<LoadingManager>();
+  loader->toLoad = LoadingManager::GameScenes::Splash;
+  Frames(kFadeFrames + 5);
+  ASSERT_FALSE(loader->loading);
+  WatchedSetup()->sceneLoaded.AddListener([this] { logs.emplace_back("started"); });
+  loader->LoadNext(LoadingManager::GameScenes::Splash);
+  for (int i = 0; i < 40 && !loader->loading; ++i) Frames(1);
+  ASSERT_TRUE(loader->loading);
+  const AnimationClip* clip = fader->outClip;
+  fader->outClip = nullptr;
+  fader->FadeOut();
+  fader->outClip = clip;
+  EXPECT_TRUE(loader->loading) << "the load goes on";
+  EXPECT_EQ(std::count(logs.begin(), logs.end(), "started"), 0) << "the old scene is not started again";
+  Frames(3 * kFadeFrames);
+  EXPECT_FALSE(loader->loading);
+  EXPECT_EQ(Cover(), "- off");
+}
+
 // The back key on real time: the first press shows the sign for `delay` real seconds, also while the game
 // is frozen, and a second press within them quits; a release asks for the active scene again.
 TEST_F(FaderRig, TheBackKeyShowsItsSignForARealSecondAndItsReleaseReloads) {
@@ -257,6 +279,29 @@ TEST_F(FaderRig, TheBackKeyShowsItsSignForARealSecondAndItsReleaseReloads) {
     Frames(1);
   }
   EXPECT_TRUE(world.Service<SceneManager>().QuitRequested());
+}
+
+// Without a player there is no fader: each fade counts as ended at once, so loads and reloads still run
+// through and hand the scene its start.
+TEST(LoaderWithoutPlayer, ChangesScenesWithoutAFader) {
+  World world;
+  world.Service<SceneManager>().SetContentFolder(PECK_CONTENT_DIR "/test");
+  LoadingManager* loader = SceneObject::Create("Loader")->AddComponent<LoadingManager>();
+  loader->toLoad = LoadingManager::GameScenes::Splash;  // "First"
+  for (int i = 0; i < 5; ++i) world.Frame(kDt);
+  EXPECT_FALSE(loader->loading);
+  EXPECT_EQ(world.Service<SceneManager>().ActiveSceneName(), "First");
+  int started = 0;
+  SceneSetup* setup = SceneObject::Create("Setup")->AddComponent<SceneSetup>();
+  setup->sceneLoaded.AddListener([&] { ++started; });
+  loader->Reload();
+  EXPECT_TRUE(loader->loading) << "closed at once: the load has started";
+  EXPECT_FALSE(loader->loadNext);
+  for (int i = 0; i < 5; ++i) world.Frame(kDt);
+  EXPECT_FALSE(loader->loading);
+  EXPECT_EQ(world.Find("Setup"), nullptr) << "the scene was built anew";
+  EXPECT_EQ(started, 0) << "the old scene's set-up went with it";
+  EXPECT_NE(world.Find("FirstOnly"), nullptr);
 }
 
 }  // namespace

@@ -190,6 +190,15 @@ TEST(GyroDataSourceTest, FlagsChooseTheSourceInPriorityOrder) {
   }
 }
 
+TEST(GyroDataSourceTest, TheSharedDisplaySourceDeliversTheForwardValue) {
+  PeckRig rig([](GyroData& g) {
+    g.isHMDBypass = false;
+    g.isHMDManager = true;
+  });
+  EXPECT_EQ(rig.Run({kStill, kStill, Forward(0.75f), kStill, Forward(1.5f)}), "..P.H");
+  EXPECT_NEAR(rig.gyro->transform().Position().z, 1.5f, 1e-5) << "the sample of the last frame";
+}
+
 TEST(GyroDataSourceTest, GyroscopeSourceFiltersTheProductWithDt) {
   PeckRig rig([](GyroData& g) { g.isHMDBypass = false; });
   // The device gyroscope reports the same head acceleration in units of g.

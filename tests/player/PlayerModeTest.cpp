@@ -328,6 +328,32 @@ TEST_F(PlayerFixture, TurboRunHitsTheAreaEachFrameThenReturnsToWalk) {
   EXPECT_TRUE(speedLinesStop->Enabled()) << "the speed lines are closing";
 }
 
+TEST_F(PlayerFixture, TheTurboTimerStandsStillWhileAnExplosionFreezesTheGame) {
+  Target("near", {0, 1, 1});
+  hub->ModeUpdate(Modes::Action);
+  modes->UpdateState(State::Turbo, true);
+  move->turboTime = 3 * kDt;
+  Peck();
+  modes->DoSlowMo();
+  int frozen = 0;
+  while (modes->slowmo && frozen < 100) {
+    Frame();
+    ++frozen;
+    if (modes->slowmo) {
+      EXPECT_EQ(modes->state, State::Turbo) << "frozen frame " << frozen;
+    }
+  }
+  EXPECT_EQ(frozen, 16) << "the whole freeze passed inside a run three frames long";
+  EXPECT_GT(hits.size(), 10u) << "the run keeps sweeping while frozen";
+  int after = 0;
+  while (modes->state == State::Turbo && after < 10) {
+    Frame();
+    ++after;
+  }
+  EXPECT_EQ(modes->state, State::Walk);
+  EXPECT_LE(after, 3) << "the run's own three frames of game time end it";
+}
+
 TEST_F(PlayerFixture, TurboRecordIsAnAttackWithPowerDamageAndNoPick) {
   RayHit* target = Target("pigeon", {0, 1, 1});
   hub->ModeUpdate(Modes::Action);

@@ -6,8 +6,12 @@
 
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "platform/assets/Assets.h"
+#include "platform/rendering/Material.h"
+#include "platform/rendering/MeshRenderer.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
+#include "player/Highlight.h"
 #include "player/RayHit.h"
 
 namespace peck {
@@ -163,6 +167,52 @@ TEST_F(AimFixture, AreaSweepListsNearestFirstSkipsTerrainAndCountsColliders) {
     EXPECT_LE(caster->areaInfo[i - 1].distance, caster->areaInfo[i].distance);
   caster->AreaCast();  // the list is refilled, not appended to
   EXPECT_EQ(caster->areaColliderList.size(), 3u);
+}
+
+TEST_F(AimFixture, TheCursorLightsUpOnFocusAndGoesDarkOnLoss) {
+  Material shared("peck/cursor");
+  shared.SetInt("_highlight", 0);
+  SceneObject* cursorObject = SceneObject::Create("Cursor", head);
+  auto* renderer = cursorObject->AddComponent<MeshRenderer>();
+  renderer->SetSharedMaterials({&AssetLibrary::Get().Add<Material>("AimCursorTest", shared)});
+  cursorObject->SetActive(false);  // the highlight copies the materials on creation, once wired
+  Highlight* cursor = cursorObject->AddComponent<Highlight>();
+  cursor->thisRenderer = renderer;
+  cursorObject->SetActive(true);
+  caster->cursor = cursor;
+  auto lit = [&] { return renderer->sharedMaterials()[0]->GetInt("_highlight"); };
+
+  Target("A", {0, 0, 2});
+  Frame();
+  EXPECT_EQ(lit(), 1) << "focus gained";
+  head->transform().SetRotation(Quaternion::Euler(0, 90, 0));
+  Frame();
+  EXPECT_EQ(lit(), 0) << "focus lost";
+  head->transform().SetRotation(Quaternion::Identity());
+  Frame();
+  EXPECT_EQ(lit(), 1);
+  caster->locked = true;
+  Frame();
+  EXPECT_EQ(lit(), 0) << "locking the ray lets go of the focus";
+}
+
+TEST_F(AimFixture, TriggersOfPeckablesAreSweptAndTriggerVolumesDoNotBlockTheLineTest) {
+  SceneObject* a = Target("A", {0, 0, 2});
+  a->GetComponent<SphereCollider>()->isTrigger = true;
+  SceneObject* volume = SceneObject::Create("Volume");  // a trigger volume on the terrain layer, in between
+  volume->SetLayer(kTerrain);
+  volume->transform().SetPosition({0, 0, 1});
+  auto* box = volume->AddComponent<BoxCollider>();
+  box->size = {4, 4, 0.1f};
+  box->isTrigger = true;
+  Frame();
+  EXPECT_EQ(caster->castInfo.collider.Get(), a->GetComponent<SphereCollider>());
+  EXPECT_TRUE(caster->hasTarget);
+  EXPECT_EQ(Focus(), a);
+  box->isTrigger = false;  // a solid wall there does block
+  Frame();
+  Frame();
+  EXPECT_FALSE(caster->hasTarget);
 }
 
 TEST(RayHitTest, SetRayHitKeepsTheCallerPositionOfAnEmptyCaller) {

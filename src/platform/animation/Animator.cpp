@@ -11,15 +11,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(Animator) {
-  type.Field("controller", &Animator::controller)
-      .Field("speed", &Animator::speed)
-      .Operation("SetTrigger", &Animator::SetTrigger)
-      .Operation("ResetTrigger", &Animator::ResetTrigger)
-      .Operation("Play", &Animator::Play)
-      .Operation("Rebind", &Animator::Rebind);
-}
-
 namespace {
 const std::vector<AnimatorControllerParameter> kNoParameters;
 const std::string kNoState;
@@ -186,6 +177,15 @@ void Animator::OnDeactivate() {
   // A switched-off animator starts over, as pooled objects expect when they come back. The rebind waits for
   // the next use: at teardown the controller may be gone already.
   bound_ = nullptr;
+}
+
+PECK_COMPONENT(Animator) {
+  type.Field("controller", &Animator::controller)
+      .Field("speed", &Animator::speed)
+      .Operation("SetTrigger", &Animator::SetTrigger)
+      .Operation("ResetTrigger", &Animator::ResetTrigger)
+      .Operation("Play", &Animator::Play)
+      .Operation("Rebind", &Animator::Rebind);
 }
 
 }  // namespace peck

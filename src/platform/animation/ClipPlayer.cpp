@@ -11,16 +11,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(ClipPlayer) {
-  type.Field("clip", &ClipPlayer::clip)
-      .Field("clips", &ClipPlayer::clips)
-      .Field("playAutomatically", &ClipPlayer::playAutomatically)
-      .Field("speed", &ClipPlayer::speed)
-      .Operation("Play", static_cast<bool (ClipPlayer::*)()>(&ClipPlayer::Play))
-      .Operation("PlayClip", static_cast<bool (ClipPlayer::*)(std::string_view)>(&ClipPlayer::Play))
-      .Operation("Stop", &ClipPlayer::Stop);
-}
-
 const AnimationClip* ClipPlayer::Find(std::string_view clipName) const {
   if (clip && clip->Name() == clipName) return clip;
   for (const AnimationClip* c : clips)
@@ -107,6 +97,16 @@ void ClipPlayer::OnActivate() {
 void ClipPlayer::OnDeactivate() {
   if (auto* service = sceneObject().world().FindService<AnimationService>()) service->clipPlayers.Remove(this);
   playing_ = false;
+}
+
+PECK_COMPONENT(ClipPlayer) {
+  type.Field("clip", &ClipPlayer::clip)
+      .Field("clips", &ClipPlayer::clips)
+      .Field("playAutomatically", &ClipPlayer::playAutomatically)
+      .Field("speed", &ClipPlayer::speed)
+      .Operation("Play", static_cast<bool (ClipPlayer::*)()>(&ClipPlayer::Play))
+      .Operation("PlayClip", static_cast<bool (ClipPlayer::*)(std::string_view)>(&ClipPlayer::Play))
+      .Operation("Stop", &ClipPlayer::Stop);
 }
 
 }  // namespace peck

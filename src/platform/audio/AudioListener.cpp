@@ -7,12 +7,12 @@
 
 namespace peck {
 
-PECK_COMPONENT(AudioListener) {}
-
 void AudioListener::OnActivate() { sceneObject().world().Service<AudioService>().listeners.Add(this); }
 
 void AudioListener::OnDeactivate() {
   if (auto* service = sceneObject().world().FindService<AudioService>()) service->listeners.Remove(this);
 }
+
+PECK_COMPONENT(AudioListener) {}
 
 }  // namespace peck

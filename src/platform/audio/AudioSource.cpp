@@ -11,24 +11,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(AudioSource) {
-  type.Field("clip", &AudioSource::clip)
-      .Field("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup)
-      .Field("mute", &AudioSource::mute)
-      .Field("playOnAwake", &AudioSource::playOnAwake)
-      .Field("loop", &AudioSource::loop)
-      .Field("priority", &AudioSource::priority)
-      .Field("volume", &AudioSource::volume)
-      .Field("pitch", &AudioSource::pitch)
-      .Field("spatialBlend", &AudioSource::spatialBlend)
-      .Field("minDistance", &AudioSource::minDistance)
-      .Field("maxDistance", &AudioSource::maxDistance)
-      .Operation("Play", &AudioSource::Play)
-      .Operation("Stop", &AudioSource::Stop)
-      .Operation("Pause", &AudioSource::Pause)
-      .Operation("UnPause", &AudioSource::UnPause);
-}
-
 float AudioSource::EffectivePitch() const {
   const AudioMixerGroup* g = outputAudioMixerGroup;
   return pitch * (g && g->mixer ? g->mixer->Pitch(*g) : 1.0f);
@@ -157,6 +139,24 @@ void AudioSource::OnActivate() {
 void AudioSource::OnDeactivate() {
   Stop();
   if (auto* service = sceneObject().world().FindService<AudioService>()) service->sources.Remove(this);
+}
+
+PECK_COMPONENT(AudioSource) {
+  type.Field("clip", &AudioSource::clip)
+      .Field("outputAudioMixerGroup", &AudioSource::outputAudioMixerGroup)
+      .Field("mute", &AudioSource::mute)
+      .Field("playOnAwake", &AudioSource::playOnAwake)
+      .Field("loop", &AudioSource::loop)
+      .Field("priority", &AudioSource::priority)
+      .Field("volume", &AudioSource::volume)
+      .Field("pitch", &AudioSource::pitch)
+      .Field("spatialBlend", &AudioSource::spatialBlend)
+      .Field("minDistance", &AudioSource::minDistance)
+      .Field("maxDistance", &AudioSource::maxDistance)
+      .Operation("Play", &AudioSource::Play)
+      .Operation("Stop", &AudioSource::Stop)
+      .Operation("Pause", &AudioSource::Pause)
+      .Operation("UnPause", &AudioSource::UnPause);
 }
 
 }  // namespace peck

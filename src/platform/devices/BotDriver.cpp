@@ -34,11 +34,12 @@ int FramesOf(float seconds, float dt, int least) {
 }  // namespace
 
 BotDriver::BotDriver(std::uint64_t seed) : random_(seed) {
+  avoid = {"Reset", "Cheat", "Wipe", "Delete", "Quit", "StereoMono", "Mono", "Stereo"};
   // Buttons by what their labels say: starting and going on first, leaving next, the rest after.
   interests = {
       {"start", {}, {"Start", "Play", "Next", "Continue"}, 6, true},
       {"leave", {}, {"Exit", "Quit", "Back"}, 5, true},
-      {"button", {}, {"Button", "button", "Replay", "Retry"}, 4, true},
+      {"button", {}, {"Button", "button", "Pad", "LevelSelector", "Replay", "Retry"}, 4, true},
       {"bread", {"bread"}, {"Bread"}, 3, false},
       {"pickup", {"treat", "powerup"}, {"Clock", "PowerUp", "Turbo", "Hammer"}, 3, false},
       {"target", {}, {"Target"}, 3, false},
@@ -52,8 +53,14 @@ std::string_view BotDriver::Goal() const {
 }
 
 int BotDriver::Classify(const SceneObject& object) const {
+  // Labels a player would not press: anything on or inside them is of no interest.
   const Transform* root = &object.transform();
-  while (root->Parent()) root = root->Parent();
+  for (;;) {
+    for (const std::string& word : avoid)
+      if (Contains(root->sceneObject().Name(), word)) return -1;
+    if (!root->Parent()) break;
+    root = root->Parent();
+  }
   const std::string& rootTag = root->sceneObject().Tag();
   for (std::size_t i = 0; i < interests.size(); ++i) {
     const Interest& interest = interests[i];
@@ -164,6 +171,12 @@ void BotDriver::Look(const Transform& eye) {
   }
 }
 
+int BotDriver::PressCount(const std::string& name) const {
+  for (const auto& [pressed, count] : pressCounts_)
+    if (pressed == name) return count;
+  return 0;
+}
+
 bool BotDriver::Skipped(ObjectId id, int kind) const {
   if (interests[static_cast<std::size_t>(kind)].menu && menuPause_ > 0) return true;
   return std::any_of(ignored_.begin(), ignored_.end(), [&](const auto& i) { return i.first == id; });
@@ -187,20 +200,27 @@ void BotDriver::FaceToward(const Transform& eye, Vector3 point) {
 void BotDriver::Decide(const Transform& eye, float dt) {
   // Choose: the current goal while it is in view and nothing more important is, else the most important
   // thing in view, nearest first, now and then another one of the same importance.
+  // Among buttons of one importance, the ones pressed least often in this run come first (a level pad
+  // played already waits behind the next one).
+  auto rank = [&](const VisibleObject& seen) {
+    const Interest& interest = interests[static_cast<std::size_t>(seen.kind)];
+    const int presses = interest.menu ? PressCount(seen.object->Name()) : 0;
+    return interest.priority * 1000 - std::min(presses, 999);
+  };
   const VisibleObject* best = nullptr;
   const VisibleObject* current = nullptr;
-  int bestPriority = -1;
+  int bestRank = -1;
   for (const VisibleObject& seen : seen_) {
     if (Skipped(seen.id, seen.kind)) continue;
-    const int priority = interests[static_cast<std::size_t>(seen.kind)].priority;
+    const int r = rank(seen);
     if (seen.id == goal_) current = &seen;
-    if (priority > bestPriority) {
-      bestPriority = priority;
+    if (r > bestRank) {
+      bestRank = r;
       best = &seen;
     }
   }
   const VisibleObject* goal = nullptr;
-  if (current && interests[static_cast<std::size_t>(current->kind)].priority >= bestPriority) {
+  if (current && rank(*current) >= bestRank) {
     goal = current;
   } else if (best) {
     goal = best;
@@ -208,8 +228,7 @@ void BotDriver::Decide(const Transform& eye, float dt) {
       std::vector<const VisibleObject*>& same = candidates_;
       same.clear();
       for (const VisibleObject& seen : seen_)
-        if (interests[static_cast<std::size_t>(seen.kind)].priority == bestPriority && !Skipped(seen.id, seen.kind))
-          same.push_back(&seen);
+        if (!Skipped(seen.id, seen.kind) && rank(seen) == bestRank) same.push_back(&seen);
       goal = same[static_cast<std::size_t>(random_.Range(0, static_cast<int>(same.size())))];
     }
   }
@@ -274,6 +293,14 @@ void BotDriver::Decide(const Transform& eye, float dt) {
     const bool again = std::any_of(pressed_.begin(), pressed_.end(), [&](const auto& p) { return p.first == goal_; });
     if (again) hardPeak = std::min(hardPeak * 1.3f, kHardestPeak);
     pressed_.emplace_back(goal_, kPressedMemory);
+    if (const SceneObject* button = goal->object) {
+      auto it = std::find_if(pressCounts_.begin(), pressCounts_.end(),
+                             [&](const auto& p) { return p.first == button->Name(); });
+      if (it == pressCounts_.end())
+        pressCounts_.emplace_back(button->Name(), 1);
+      else
+        ++it->second;
+    }
     // A pressed button has done its part; it is pressed again only if it is still there a while later.
     // If the press carried the player forward instead, the buttons are not live now: leave them for a while.
     ignored_.emplace_back(goal_, kPressedTime);

@@ -53,6 +53,9 @@ class BotDriver : public DeviceDriver {
   explicit BotDriver(std::uint64_t seed = 1);
 
   std::vector<Interest> interests;  ///< by default buttons, bread and pickups, targets, pigeons
+  /// Words in a name (of the object or any object above it) that mark what a player leaves alone: resets,
+  /// cheats, quitting, the stereo switch.
+  std::vector<std::string> avoid;
 
   float maxTurnRate = 200;   ///< degrees per second the head turns at most
   float maxHeadYaw = 30;     ///< degrees left or right of the rig's forward before the bot snap-turns instead
@@ -75,6 +78,8 @@ class BotDriver : public DeviceDriver {
   const std::vector<VisibleObject>& Seen() const { return seen_; }
   /// The kind of the thing the bot is after, or "" while it has none.
   std::string_view Goal() const;
+  /// The thing the bot is after (null while it has none).
+  ObjectId GoalId() const { return goal_; }
 
  private:
   enum class Phase { Aim, Settle, Thrust, Return };
@@ -87,6 +92,7 @@ class BotDriver : public DeviceDriver {
   void StartThrust(bool hard, bool walk, float dt);
   void Snap(int direction);
   bool Skipped(ObjectId id, int kind) const;
+  int PressCount(const std::string& name) const;
   void FaceToward(const Transform& eye, Vector3 point);
   void TurnHead(float dt);
 
@@ -115,6 +121,7 @@ class BotDriver : public DeviceDriver {
   int goalThrusts_ = 0;                                // thrusts at the current goal so far
   std::vector<std::pair<ObjectId, float>> ignored_;   // things left alone for a while, seconds left
   std::vector<std::pair<ObjectId, float>> pressed_;   // buttons pressed lately, seconds left
+  std::vector<std::pair<std::string, int>> pressCounts_;  // presses of buttons by name in this run
   std::vector<const VisibleObject*> candidates_;
 
   struct Memory {

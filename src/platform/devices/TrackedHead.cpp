@@ -6,8 +6,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(TrackedHead) {}
-
 void TrackedHead::OnActivate() {
   Devices& devices = Devices::Current();
   devices.AddTrackedHead(this);
@@ -28,5 +26,7 @@ void TrackedHead::OnDeactivate() {
   if (World* world = World::CurrentOrNull())
     if (Devices* devices = world->FindService<Devices>()) devices->RemoveTrackedHead(this);
 }
+
+PECK_COMPONENT(TrackedHead) {}
 
 }  // namespace peck

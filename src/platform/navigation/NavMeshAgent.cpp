@@ -7,21 +7,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(NavMeshAgent) {
-  type.Field("speed", &NavMeshAgent::speed)
-      .Field("angularSpeed", &NavMeshAgent::angularSpeed)
-      .Field("acceleration", &NavMeshAgent::acceleration)
-      .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
-      .Field("updateRotation", &NavMeshAgent::updateRotation)
-      .Field("isStopped", &NavMeshAgent::isStopped)
-      .Field("avoidancePriority", &NavMeshAgent::avoidancePriority)
-      .Field("areaMask", &NavMeshAgent::areaMask)
-      .Field("radius", &NavMeshAgent::radius)
-      .Field("height", &NavMeshAgent::height)
-      .Field("baseOffset", &NavMeshAgent::baseOffset)
-      .Operation("ResetPath", &NavMeshAgent::ResetPath);
-}
-
 namespace {
 Navigation* ServiceOf(const Component& c, bool make) {
   World& world = c.sceneObject().world();
@@ -66,6 +51,21 @@ bool NavMeshAgent::Warp(Vector3 position) {
 
 void NavMeshAgent::ResetPath() {
   if (Navigation* nav = ServiceOf(*this, false)) nav->ResetPath(*this);
+}
+
+PECK_COMPONENT(NavMeshAgent) {
+  type.Field("speed", &NavMeshAgent::speed)
+      .Field("angularSpeed", &NavMeshAgent::angularSpeed)
+      .Field("acceleration", &NavMeshAgent::acceleration)
+      .Field("stoppingDistance", &NavMeshAgent::stoppingDistance)
+      .Field("updateRotation", &NavMeshAgent::updateRotation)
+      .Field("isStopped", &NavMeshAgent::isStopped)
+      .Field("avoidancePriority", &NavMeshAgent::avoidancePriority)
+      .Field("areaMask", &NavMeshAgent::areaMask)
+      .Field("radius", &NavMeshAgent::radius)
+      .Field("height", &NavMeshAgent::height)
+      .Field("baseOffset", &NavMeshAgent::baseOffset)
+      .Operation("ResetPath", &NavMeshAgent::ResetPath);
 }
 
 }  // namespace peck

@@ -7,6 +7,12 @@
 
 namespace peck {
 
+void NavMeshObstacle::OnActivate() { sceneObject().world().Service<Navigation>().AddObstacle(*this); }
+
+void NavMeshObstacle::OnDeactivate() {
+  if (Navigation* nav = sceneObject().world().FindService<Navigation>(); nav && registered_) nav->RemoveObstacle(*this);
+}
+
 PECK_COMPONENT(NavMeshObstacle) {
   RegisterEnum<NavMeshObstacleShape>("NavMeshObstacleShape",
                                      {{"Box", NavMeshObstacleShape::Box}, {"Cylinder", NavMeshObstacleShape::Cylinder}});
@@ -15,12 +21,6 @@ PECK_COMPONENT(NavMeshObstacle) {
       .Field("size", &NavMeshObstacle::size)
       .Field("radius", &NavMeshObstacle::radius)
       .Field("height", &NavMeshObstacle::height);
-}
-
-void NavMeshObstacle::OnActivate() { sceneObject().world().Service<Navigation>().AddObstacle(*this); }
-
-void NavMeshObstacle::OnDeactivate() {
-  if (Navigation* nav = sceneObject().world().FindService<Navigation>(); nav && registered_) nav->RemoveObstacle(*this);
 }
 
 }  // namespace peck

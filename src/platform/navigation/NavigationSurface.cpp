@@ -14,18 +14,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(NavigationSurface) {
-  type.Field("agentRadius", &NavigationSurface::agentRadius)
-      .Field("agentHeight", &NavigationSurface::agentHeight)
-      .Field("agentClimb", &NavigationSurface::agentClimb)
-      .Field("agentSlope", &NavigationSurface::agentSlope)
-      .Field("layerMask", &NavigationSurface::layerMask)
-      .Field("defaultArea", &NavigationSurface::defaultArea)
-      .Field("cellSize", &NavigationSurface::cellSize)
-      .Field("minRegionArea", &NavigationSurface::minRegionArea)
-      .Operation("Bake", &NavigationSurface::Bake);
-}
-
 NavMeshBuildSettings NavigationSurface::BuildSettings() const {
   NavMeshBuildSettings s;
   s.agentRadius = agentRadius;
@@ -98,6 +86,18 @@ void NavigationSurface::OnActivate() { sceneObject().world().Service<Navigation>
 
 void NavigationSurface::OnDeactivate() {
   if (Navigation* nav = sceneObject().world().FindService<Navigation>()) nav->SurfaceGone(*this);
+}
+
+PECK_COMPONENT(NavigationSurface) {
+  type.Field("agentRadius", &NavigationSurface::agentRadius)
+      .Field("agentHeight", &NavigationSurface::agentHeight)
+      .Field("agentClimb", &NavigationSurface::agentClimb)
+      .Field("agentSlope", &NavigationSurface::agentSlope)
+      .Field("layerMask", &NavigationSurface::layerMask)
+      .Field("defaultArea", &NavigationSurface::defaultArea)
+      .Field("cellSize", &NavigationSurface::cellSize)
+      .Field("minRegionArea", &NavigationSurface::minRegionArea)
+      .Operation("Bake", &NavigationSurface::Bake);
 }
 
 }  // namespace peck

@@ -44,15 +44,6 @@ void CharacterController::Frame(Vector3& position, Quaternion& rotation) const {
   rotation = Quaternion::Identity();
 }
 
-PECK_COMPONENT(CharacterController) {
-  type.Base<Collider>()
-      .Field("radius", &CharacterController::radius)
-      .Field("height", &CharacterController::height)
-      .Field("skinWidth", &CharacterController::skinWidth)
-      .Field("slopeLimit", &CharacterController::slopeLimit)
-      .Field("stepOffset", &CharacterController::stepOffset);
-}
-
 namespace detail {
 
 namespace {
@@ -360,4 +351,14 @@ CollisionFlags PhysicsImpl::MoveController(CharacterController& cc, Vector3 moti
 }
 
 }  // namespace detail
+
+PECK_COMPONENT(CharacterController) {
+  type.Base<Collider>()
+      .Field("radius", &CharacterController::radius)
+      .Field("height", &CharacterController::height)
+      .Field("skinWidth", &CharacterController::skinWidth)
+      .Field("slopeLimit", &CharacterController::slopeLimit)
+      .Field("stepOffset", &CharacterController::stepOffset);
+}
+
 }  // namespace peck

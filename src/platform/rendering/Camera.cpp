@@ -9,19 +9,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(Camera) {
-  RegisterEnum<CameraClearFlags>("CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
-                                                      {"SolidColor", CameraClearFlags::SolidColor},
-                                                      {"Depth", CameraClearFlags::Depth},
-                                                      {"Nothing", CameraClearFlags::Nothing}});
-  type.Field("fieldOfView", &Camera::fieldOfView)
-      .Field("nearClipPlane", &Camera::nearClipPlane)
-      .Field("farClipPlane", &Camera::farClipPlane)
-      .Field("clearFlags", &Camera::clearFlags)
-      .Field("backgroundColor", &Camera::backgroundColor)
-      .Field("depth", &Camera::depth);
-}
-
 Camera* Camera::Main() {
   World* world = World::CurrentOrNull();
   RenderingService* service = world ? world->FindService<RenderingService>() : nullptr;
@@ -53,6 +40,19 @@ void Camera::OnActivate() { sceneObject().world().Service<RenderingService>().ca
 
 void Camera::OnDeactivate() {
   if (auto* service = sceneObject().world().FindService<RenderingService>()) service->cameras.Remove(this);
+}
+
+PECK_COMPONENT(Camera) {
+  RegisterEnum<CameraClearFlags>("CameraClearFlags", {{"Skybox", CameraClearFlags::Skybox},
+                                                      {"SolidColor", CameraClearFlags::SolidColor},
+                                                      {"Depth", CameraClearFlags::Depth},
+                                                      {"Nothing", CameraClearFlags::Nothing}});
+  type.Field("fieldOfView", &Camera::fieldOfView)
+      .Field("nearClipPlane", &Camera::nearClipPlane)
+      .Field("farClipPlane", &Camera::farClipPlane)
+      .Field("clearFlags", &Camera::clearFlags)
+      .Field("backgroundColor", &Camera::backgroundColor)
+      .Field("depth", &Camera::depth);
 }
 
 }  // namespace peck

@@ -9,17 +9,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(LineRenderer) {
-  type.Base<Renderer>()
-      .Field("positions", &LineRenderer::positions)
-      .Field("useWorldSpace", &LineRenderer::useWorldSpace)
-      .Field("loop", &LineRenderer::loop)
-      .Field("startWidth", &LineRenderer::startWidth)
-      .Field("endWidth", &LineRenderer::endWidth)
-      .Field("widthMultiplier", &LineRenderer::widthMultiplier)
-      .Field("colorGradient", &LineRenderer::colorGradient);
-}
-
 void LineRenderer::SetPositionCount(int count) { positions.resize(static_cast<std::size_t>(std::max(count, 0))); }
 
 Vector3 LineRenderer::GetPosition(int index) const {
@@ -37,5 +26,16 @@ void LineRenderer::SetPosition(int index, Vector3 position) {
 }
 
 void LineRenderer::SetPositions(const std::vector<Vector3>& points) { positions.assign(points.begin(), points.end()); }
+
+PECK_COMPONENT(LineRenderer) {
+  type.Base<Renderer>()
+      .Field("positions", &LineRenderer::positions)
+      .Field("useWorldSpace", &LineRenderer::useWorldSpace)
+      .Field("loop", &LineRenderer::loop)
+      .Field("startWidth", &LineRenderer::startWidth)
+      .Field("endWidth", &LineRenderer::endWidth)
+      .Field("widthMultiplier", &LineRenderer::widthMultiplier)
+      .Field("colorGradient", &LineRenderer::colorGradient);
+}
 
 }  // namespace peck

@@ -9,19 +9,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(ParticleEffect) {
-  type.Field("duration", &ParticleEffect::duration)
-      .Field("loop", &ParticleEffect::loop)
-      .Field("playOnAwake", &ParticleEffect::playOnAwake)
-      .Field("startLifetime", &ParticleEffect::startLifetime)
-      .Field("simulationSpeed", &ParticleEffect::simulationSpeed)
-      .Field("emission", &ParticleEffect::emission)
-      .Field("stopped", &ParticleEffect::stopped)
-      .Operation("Play", &ParticleEffect::Play)
-      .Operation("Stop", static_cast<void (ParticleEffect::*)()>(&ParticleEffect::Stop))
-      .Operation("Clear", &ParticleEffect::Clear);
-}
-
 void ParticleEffect::Play() {
   if (!IsActiveAndEnabled()) return;  // an effect on a switched-off object does not run
   playing_ = true;
@@ -77,6 +64,19 @@ void ParticleEffect::OnDeactivate() {
   emitted_ = false;
   aliveFor_ = 0;
   time_ = 0;
+}
+
+PECK_COMPONENT(ParticleEffect) {
+  type.Field("duration", &ParticleEffect::duration)
+      .Field("loop", &ParticleEffect::loop)
+      .Field("playOnAwake", &ParticleEffect::playOnAwake)
+      .Field("startLifetime", &ParticleEffect::startLifetime)
+      .Field("simulationSpeed", &ParticleEffect::simulationSpeed)
+      .Field("emission", &ParticleEffect::emission)
+      .Field("stopped", &ParticleEffect::stopped)
+      .Operation("Play", &ParticleEffect::Play)
+      .Operation("Stop", static_cast<void (ParticleEffect::*)()>(&ParticleEffect::Stop))
+      .Operation("Clear", &ParticleEffect::Clear);
 }
 
 }  // namespace peck

@@ -4,8 +4,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(Renderer) { type.Field("materials", &Renderer::materialSlots); }
-
 Material* Renderer::sharedMaterial() const {
   const auto& view = materialSlots.View();
   return view.empty() ? nullptr : view.front();
@@ -30,5 +28,7 @@ void Renderer::SetSharedMaterials(const std::vector<Material*>& shared) {
   materialSlots.Resize(shared.size());
   for (std::size_t i = 0; i < shared.size(); ++i) materialSlots.Set(i, MaterialList::Share(shared[i]));
 }
+
+PECK_COMPONENT(Renderer) { type.Field("materials", &Renderer::materialSlots); }
 
 }  // namespace peck

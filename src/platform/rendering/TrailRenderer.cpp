@@ -7,17 +7,6 @@
 
 namespace peck {
 
-PECK_COMPONENT(TrailRenderer) {
-  type.Base<Renderer>()
-      .Field("time", &TrailRenderer::time)
-      .Field("emitting", &TrailRenderer::emitting)
-      .Field("minVertexDistance", &TrailRenderer::minVertexDistance)
-      .Field("startWidth", &TrailRenderer::startWidth)
-      .Field("endWidth", &TrailRenderer::endWidth)
-      .Field("widthMultiplier", &TrailRenderer::widthMultiplier)
-      .Operation("Clear", &TrailRenderer::Clear);
-}
-
 void TrailRenderer::OnCreate() { points_.resize(kMaxPoints); }
 
 void TrailRenderer::Clear() {
@@ -56,6 +45,17 @@ void TrailRenderer::OnActivate() {
 
 void TrailRenderer::OnDeactivate() {
   if (auto* service = sceneObject().world().FindService<RenderingService>()) service->trails.Remove(this);
+}
+
+PECK_COMPONENT(TrailRenderer) {
+  type.Base<Renderer>()
+      .Field("time", &TrailRenderer::time)
+      .Field("emitting", &TrailRenderer::emitting)
+      .Field("minVertexDistance", &TrailRenderer::minVertexDistance)
+      .Field("startWidth", &TrailRenderer::startWidth)
+      .Field("endWidth", &TrailRenderer::endWidth)
+      .Field("widthMultiplier", &TrailRenderer::widthMultiplier)
+      .Operation("Clear", &TrailRenderer::Clear);
 }
 
 }  // namespace peck
