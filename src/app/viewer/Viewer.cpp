@@ -293,6 +293,9 @@ int RunWith(const ViewerOptions& options) {
           if (key == SDLK_ESCAPE) in.back = down;
           if (const int index = KeyIndex(KeyNameOf(key)); index >= 0) in.keys.set(static_cast<std::size_t>(index), down);
           if (down && !event.key.repeat && key == SDLK_F1) in.debugPressed = true;
+          if (down && !event.key.repeat && key == SDLK_F2 && interactive)
+            SDL_SetRelativeMouseMode(SDL_GetRelativeMouseMode() ? SDL_FALSE : SDL_TRUE);
+          if (down && key == SDLK_q && (event.key.keysym.mod & KMOD_CTRL)) running = false;
           if (down && !event.key.repeat && key == SDLK_F5) in.reloadPressed = true;
           break;
         }
@@ -382,8 +385,14 @@ int RunWith(const ViewerOptions& options) {
 
   if (!options.record.empty()) {
     std::ofstream out(options.record, std::ios::binary);
-    const std::string text = FormatHeadTrace(recording);
-    out << text;
+    // How to replay it, as a comment the trace reader skips.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.9g", static_cast<double>(recording.rows.size()) / options.fps);
+    out << "# recorded by peck-view: " << recording.rows.size() << " frames at " << options.fps << " Hz; replay with\n"
+        << "# peck" << (options.scene.empty() ? std::string() : " --scene " + options.scene) << " --seed "
+        << options.seed << " --fps " << options.fps << " --seconds " << seconds << " --head-trace "
+        << options.record << "\n";
+    out << FormatHeadTrace(recording);
     out.close();
     if (!out) return Fail(options.record + ": cannot write the head-motion trace");
   }
