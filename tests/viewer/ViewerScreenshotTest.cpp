@@ -96,5 +96,35 @@ TEST(ViewerScreenshotTest, TheDeveloperToolsScreenshotIsWrittenAsPngWhenTheDebug
   EXPECT_EQ(run.output.find("not written"), std::string::npos) << run.output;
 }
 
+TEST(ViewerScreenshotTest, AtNightTheSkyIsDarkAndTheClosedCoverHidesEverything) {
+  std::string why;
+  const std::string display = DisplayPrefix(why);
+  if (display.empty()) GTEST_SKIP() << why;
+  TempFolder folder("peck-view-night");
+  const std::string scene = testing::ReadFile(PECK_TEST_DATA_DIR "/viewer/night.yaml");
+  const std::string rig = "      PlayerManager: {ray: null, mode: null}\n";
+  ASSERT_NE(scene.find(rig), std::string::npos);
+  std::string covered = scene;
+  covered.replace(covered.find(rig), rig.size(),
+                  rig + "    overrides:\n      CameraRig/Head/UI/Fader: {components: {MeshRenderer: {enabled: true}}}\n");
+  testing::WriteFile(folder.path / "open.yaml", scene);
+  testing::WriteFile(folder.path / "covered.yaml", covered);
+  Image open, closed;
+  for (auto [file, image] : {std::pair{"open", &open}, std::pair{"covered", &closed}}) {
+    const std::string shot = (folder.path / (std::string(file) + ".png")).string();
+    const auto run = RunCommand(display + PECK_VIEW_BINARY " --content " PECK_CONTENT_DIR " --scene " +
+                                (folder.path / (std::string(file) + ".yaml")).string() +
+                                " --frames 10 --size 320x180 --screenshot " + shot + " --prefs " +
+                                (folder.path / "prefs").string() + " 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(image->Load(shot)) << shot;
+  }
+  const Color night{0.04f, 0.05f, 0.14f, 1}, sign{1, 0.9f, 0.3f, 1};
+  EXPECT_TRUE(Near(open.At(300, 170), night)) << "below the horizon the sky is night too (no ground here)";
+  EXPECT_TRUE(Near(open.At(150, 82), sign)) << "the sign straight ahead (beside the cursor), in its colour";
+  for (auto [x, y] : {std::pair{5, 5}, std::pair{160, 90}, std::pair{300, 170}})
+    EXPECT_TRUE(Near(closed.At(x, y), Color::Black())) << "the closed cover at " << x << "," << y;
+}
+
 }  // namespace
 }  // namespace peck

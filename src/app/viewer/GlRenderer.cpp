@@ -180,7 +180,7 @@ View GlRenderer::ViewOf(World& world, float aspect, Vector3 fallbackPosition, Qu
     return v;
   }
   // No camera in the scene: look from the desktop head, as a default camera would.
-  Camera defaults;
+  static const Camera defaults;
   v.position = fallbackPosition;
   v.rotation = fallbackRotation;
   v.view = Matrix4x4::TRS(fallbackPosition, fallbackRotation, Vector3::One()).Inverse();
@@ -259,7 +259,7 @@ void GlRenderer::Collect(World& world, const View& view) {
   if (night_) {
     // Stars: fixed directions far around the head.
     std::uint32_t seed = 7;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 600; ++i) {
       auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
@@ -267,7 +267,7 @@ void GlRenderer::Collect(World& world, const View& view) {
       Vector3 d{next(), std::abs(next()), next()};
       if (d.Magnitude() < 0.1f) continue;
       d = d.Normalized();
-      AddBillboard(skyStrip_, view.position + d * 100.0f, 0.25f, {1, 1, 0.9f, 1}, view);
+      AddBillboard(skyStrip_, view.position + d * 100.0f, 0.4f, {1, 1, 0.9f, 1}, view);
     }
   }
 
