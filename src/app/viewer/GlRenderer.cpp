@@ -180,7 +180,7 @@ View GlRenderer::ViewOf(World& world, float aspect, Vector3 fallbackPosition, Qu
     return v;
   }
   // No camera in the scene: look from the desktop head, as a default camera would.
-  Camera defaults;
+  static const Camera defaults;
   v.position = fallbackPosition;
   v.rotation = fallbackRotation;
   v.view = Matrix4x4::TRS(fallbackPosition, fallbackRotation, Vector3::One()).Inverse();

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
@@ -193,6 +194,9 @@ int RunWith(const ViewerOptions& options) {
   std::string error;
   if (!options.inputScript.empty() && !script.Load(options.inputScript, error)) return Fail(error);
 
+  // A scripted run needs no screen: without a display server it draws offscreen (EGL), unless told otherwise.
+  if (options.frames > 0 && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SdlSession sdl;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail(std::string("no display: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -319,8 +323,6 @@ int RunWith(const ViewerOptions& options) {
       return Fail(options.screenshot + ": the screenshot was refused");
     const std::uint64_t allocsBefore = options.allocationCount ? options.allocationCount() : 0;
     world.Frame(frameTime);
-    if (options.allocationCount)
-      stats.allocsPerFrame = static_cast<float>(options.allocationCount() - allocsBefore);
     if (options.log && scenes.ActiveSceneName() != shownScene) {
       shownScene = scenes.ActiveSceneName();
       std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
@@ -335,6 +337,8 @@ int RunWith(const ViewerOptions& options) {
     const DeviceFrame& head = world.Service<Devices>().Readings();
     const View view = GlRenderer::ViewOf(world, aspect, head.head.position, head.head.rotation);
     renderer.Draw(world, view, width, height);
+    // The game's frame and its drawing; the overlay itself is not counted.
+    if (options.allocationCount) stats.allocsPerFrame = static_cast<float>(options.allocationCount() - allocsBefore);
 
     // Screenshots of this frame: the picture as drawn, or drawn again at a multiple of the window's size.
     for (const PngCapture::Request& r : captures.requests) {
