@@ -16,7 +16,7 @@
 #include <fstream>
 #include <thread>
 
-#include "app/viewer/DesktopDriver.h"
+#include "platform/devices/DesktopDriver.h"
 #include "app/viewer/GlRenderer.h"
 #include "app/viewer/InputScript.h"
 #include "app/viewer/OpenAlAudio.h"
