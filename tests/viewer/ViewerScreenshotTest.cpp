@@ -66,15 +66,18 @@ TEST(ViewerScreenshotTest, TheTitleShowsTheDaySkyAboveAndTheTitleSignWhereItProj
     for (int y : {0, 5})
       EXPECT_TRUE(Near(image.At(x, y), day)) << "at " << x << "," << y;
 
-  // The title sign (white display material) at the pixel its world centre projects to, from the head
+  // The title sign at the pixel its world position projects to, from the head
   // camera at its rest pose in the rig: 1.6 m up at the spawn point, looking along +z.
   Camera camera;  // the rig's camera keeps the default field of view
   const Matrix4x4 view = Matrix4x4::TRS({0, 1.6f, 0}, Quaternion::Identity(), Vector3::One()).Inverse();
   const Vector4 clip = camera.ProjectionMatrix(480.0f / 270.0f) * (view * Vector4(0, 2.4f, 3, 1));
   const int px = static_cast<int>((clip.x / clip.w + 1) * 0.5f * 480);
   const int py = static_cast<int>((1 - clip.y / clip.w) * 0.5f * 270);
-  EXPECT_TRUE(Near(image.At(px, py), Color::White())) << "title sign at " << px << "," << py;
-  EXPECT_FALSE(Near(image.At(px, py + 40), Color::White())) << "below the sign is not the sign";
+  // The sign is its white panel with a yellow label in front.
+  const Color panel = Color::White(), label{1, 0.9f, 0.3f, 1};
+  EXPECT_TRUE(Near(image.At(px, py), panel) || Near(image.At(px, py), label))
+      << "title sign at " << px << "," << py << ": " << Near(image.At(px, py), panel).message();
+  EXPECT_TRUE(Near(image.At(px, py - 40), day)) << "above the sign is sky";
 }
 
 TEST(ViewerScreenshotTest, TheDeveloperToolsScreenshotIsWrittenAsPngWhenTheDebugDisplayOpens) {
@@ -94,6 +97,36 @@ TEST(ViewerScreenshotTest, TheDeveloperToolsScreenshotIsWrittenAsPngWhenTheDebug
   EXPECT_EQ(image.height, 180);
   EXPECT_TRUE(Near(image.At(0, 0), Camera{}.backgroundColor)) << "no sky here: the camera's background";
   EXPECT_EQ(run.output.find("not written"), std::string::npos) << run.output;
+}
+
+TEST(ViewerScreenshotTest, AtNightTheSkyIsDarkAndTheClosedCoverHidesEverything) {
+  std::string why;
+  const std::string display = DisplayPrefix(why);
+  if (display.empty()) GTEST_SKIP() << why;
+  TempFolder folder("peck-view-night");
+  const std::string scene = testing::ReadFile(PECK_TEST_DATA_DIR "/viewer/night.yaml");
+  const std::string rig = "      PlayerManager: {ray: null, mode: null}\n";
+  ASSERT_NE(scene.find(rig), std::string::npos);
+  std::string covered = scene;
+  covered.replace(covered.find(rig), rig.size(),
+                  rig + "    overrides:\n      CameraRig/Head/UI/Fader: {components: {MeshRenderer: {enabled: true}}}\n");
+  testing::WriteFile(folder.path / "open.yaml", scene);
+  testing::WriteFile(folder.path / "covered.yaml", covered);
+  Image open, closed;
+  for (auto [file, image] : {std::pair{"open", &open}, std::pair{"covered", &closed}}) {
+    const std::string shot = (folder.path / (std::string(file) + ".png")).string();
+    const auto run = RunCommand(display + PECK_VIEW_BINARY " --content " PECK_CONTENT_DIR " --scene " +
+                                (folder.path / (std::string(file) + ".yaml")).string() +
+                                " --frames 10 --size 320x180 --screenshot " + shot + " --prefs " +
+                                (folder.path / "prefs").string() + " 2>&1");
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    ASSERT_TRUE(image->Load(shot)) << shot;
+  }
+  const Color night{0.04f, 0.05f, 0.14f, 1}, sign{1, 0.9f, 0.3f, 1};
+  EXPECT_TRUE(Near(open.At(300, 170), night)) << "below the horizon the sky is night too (no ground here)";
+  EXPECT_TRUE(Near(open.At(150, 82), sign)) << "the sign straight ahead (beside the cursor), in its colour";
+  for (auto [x, y] : {std::pair{5, 5}, std::pair{160, 90}, std::pair{300, 170}})
+    EXPECT_TRUE(Near(closed.At(x, y), Color::Black())) << "the closed cover at " << x << "," << y;
 }
 
 }  // namespace

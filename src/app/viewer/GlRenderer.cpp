@@ -180,7 +180,7 @@ View GlRenderer::ViewOf(World& world, float aspect, Vector3 fallbackPosition, Qu
     return v;
   }
   // No camera in the scene: look from the desktop head, as a default camera would.
-  Camera defaults;
+  static const Camera defaults;
   v.position = fallbackPosition;
   v.rotation = fallbackRotation;
   v.view = Matrix4x4::TRS(fallbackPosition, fallbackRotation, Vector3::One()).Inverse();
@@ -236,8 +236,10 @@ void GlRenderer::Collect(World& world, const View& view) {
     for (const ParticleEffect* effect : service->particleEffects.Items()) {
       if (!effect || !effect->IsAlive() || !effect->IsActiveAndEnabled()) continue;
       const SceneObject& object = effect->sceneObject();
+      // Coloured by the effect's renderer when it has one, else in a few bright colours of their own.
       const Renderer* r = object.GetComponent<Renderer>();
-      const Look look = r ? LookOf(r->sharedMaterial(), object, Shader::Globals()) : ObjectLook(object);
+      const Look look = r ? LookOf(r->sharedMaterial(), object, Shader::Globals()) : Look{};
+      constexpr Color bright[] = {{1, 0.85f, 0.2f, 1}, {1, 0.35f, 0.35f, 1}, {0.35f, 0.8f, 1, 1}, {0.5f, 1, 0.4f, 1}};
       const Vector3 center = object.transform().Position();
       const float life = std::max(effect->startLifetime, 0.05f);
       const float spread = 0.15f + 0.6f * std::fmod(effect->time(), life) / life;
@@ -248,7 +250,7 @@ void GlRenderer::Collect(World& world, const View& view) {
           return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
         };
         const Vector3 d{next(), next(), next()};
-        AddBillboard(worldStrip_, center + d * spread, 0.06f, look.color, view);
+        AddBillboard(worldStrip_, center + d * spread, 0.06f, r ? look.color : bright[i % 4], view);
       }
       ++stats_.particles;
     }
@@ -259,7 +261,7 @@ void GlRenderer::Collect(World& world, const View& view) {
   if (night_) {
     // Stars: fixed directions far around the head.
     std::uint32_t seed = 7;
-    for (int i = 0; i < 300; ++i) {
+    for (int i = 0; i < 600; ++i) {
       auto next = [&seed] {
         seed = seed * 1664525u + 1013904223u;
         return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
@@ -267,7 +269,7 @@ void GlRenderer::Collect(World& world, const View& view) {
       Vector3 d{next(), std::abs(next()), next()};
       if (d.Magnitude() < 0.1f) continue;
       d = d.Normalized();
-      AddBillboard(skyStrip_, view.position + d * 100.0f, 0.25f, {1, 1, 0.9f, 1}, view);
+      AddBillboard(skyStrip_, view.position + d * 100.0f, 0.4f, {1, 1, 0.9f, 1}, view);
     }
   }
 

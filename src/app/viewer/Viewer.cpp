@@ -9,13 +9,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include "app/viewer/DesktopDriver.h"
+#include "platform/devices/DesktopDriver.h"
 #include "app/viewer/GlRenderer.h"
 #include "app/viewer/InputScript.h"
 #include "app/viewer/OpenAlAudio.h"
@@ -193,6 +194,9 @@ int RunWith(const ViewerOptions& options) {
   std::string error;
   if (!options.inputScript.empty() && !script.Load(options.inputScript, error)) return Fail(error);
 
+  // A scripted run needs no screen: without a display server it draws offscreen (EGL), unless told otherwise.
+  if (options.frames > 0 && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SdlSession sdl;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail(std::string("no display: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -293,6 +297,9 @@ int RunWith(const ViewerOptions& options) {
           if (key == SDLK_ESCAPE) in.back = down;
           if (const int index = KeyIndex(KeyNameOf(key)); index >= 0) in.keys.set(static_cast<std::size_t>(index), down);
           if (down && !event.key.repeat && key == SDLK_F1) in.debugPressed = true;
+          if (down && !event.key.repeat && key == SDLK_F2 && interactive)
+            SDL_SetRelativeMouseMode(SDL_GetRelativeMouseMode() ? SDL_FALSE : SDL_TRUE);
+          if (down && key == SDLK_q && (event.key.keysym.mod & KMOD_CTRL)) running = false;
           if (down && !event.key.repeat && key == SDLK_F5) in.reloadPressed = true;
           break;
         }
@@ -316,8 +323,6 @@ int RunWith(const ViewerOptions& options) {
       return Fail(options.screenshot + ": the screenshot was refused");
     const std::uint64_t allocsBefore = options.allocationCount ? options.allocationCount() : 0;
     world.Frame(frameTime);
-    if (options.allocationCount)
-      stats.allocsPerFrame = static_cast<float>(options.allocationCount() - allocsBefore);
     if (options.log && scenes.ActiveSceneName() != shownScene) {
       shownScene = scenes.ActiveSceneName();
       std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
@@ -332,6 +337,8 @@ int RunWith(const ViewerOptions& options) {
     const DeviceFrame& head = world.Service<Devices>().Readings();
     const View view = GlRenderer::ViewOf(world, aspect, head.head.position, head.head.rotation);
     renderer.Draw(world, view, width, height);
+    // The game's frame and its drawing; the overlay itself is not counted.
+    if (options.allocationCount) stats.allocsPerFrame = static_cast<float>(options.allocationCount() - allocsBefore);
 
     // Screenshots of this frame: the picture as drawn, or drawn again at a multiple of the window's size.
     for (const PngCapture::Request& r : captures.requests) {
@@ -382,8 +389,14 @@ int RunWith(const ViewerOptions& options) {
 
   if (!options.record.empty()) {
     std::ofstream out(options.record, std::ios::binary);
-    const std::string text = FormatHeadTrace(recording);
-    out << text;
+    // How to replay it, as a comment the trace reader skips.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.9g", static_cast<double>(recording.rows.size()) / options.fps);
+    out << "# recorded by peck-view: " << recording.rows.size() << " frames at " << options.fps << " Hz; replay with\n"
+        << "# peck" << (options.scene.empty() ? std::string() : " --scene " + options.scene) << " --seed "
+        << options.seed << " --fps " << options.fps << " --seconds " << seconds << " --head-trace "
+        << options.record << "\n";
+    out << FormatHeadTrace(recording);
     out.close();
     if (!out) return Fail(options.record + ": cannot write the head-motion trace");
   }

@@ -39,7 +39,8 @@ Keys:
   Escape           the back key (twice within a second quits the game)
   F1               the debug display: stats, value graphs and the developer tools' display
   F5               reload the current scene file from disk
-  closing the window ends the run
+  F2               let go of the mouse (or take it again)
+  Ctrl+Q, closing the window  end the run
 )";
 
 }  // namespace

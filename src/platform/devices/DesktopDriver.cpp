@@ -1,9 +1,9 @@
-#include "app/viewer/DesktopDriver.h"
+#include "platform/devices/DesktopDriver.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace peck::viewer {
+namespace peck {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
@@ -79,7 +79,7 @@ void DesktopDriver::Sample(long /*frame*/, DeviceFrame& out) {
   out.head.rotation = rotation;
   out.head.position = restPosition + forward * offset_;
   // Along the look direction; the headset reports it in its own axes, z toward the back of the head.
-  out.head.acceleration = {0, 0, -accel};
+  out.head.acceleration = {0, 0, accel != 0 ? -accel : 0.0f};
   out.head.angularVelocity = {pitchRate * kPi / 180, yawRate * kPi / 180, 0};
   out.worn = true;
   out.thumbstick = {(input.stickRight ? 1.0f : 0.0f) - (input.stickLeft ? 1.0f : 0.0f), 0};
@@ -104,4 +104,4 @@ void DesktopDriver::Sample(long /*frame*/, DeviceFrame& out) {
   }
 }
 
-}  // namespace peck::viewer
+}  // namespace peck
