@@ -5,6 +5,8 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev libbullet-dev librecast-dev libyaml-cpp-dev libcli11-dev
+  libsdl2-dev libepoxy-dev libopenal-dev libstb-dev libimgui-dev
+  xvfb xauth libgl1-mesa-dri mesa-utils
 )
 missing=()
 for p in "${packages[@]}"; do
