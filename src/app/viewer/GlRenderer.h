@@ -84,7 +84,7 @@ class GlRenderer {
   unsigned meshProgram_ = 0, flatProgram_ = 0;
   unsigned stripVao_ = 0, stripVbo_ = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
-  std::vector<Item> world_, headLocked_, overlay_;
+  std::vector<Item> world_, headLocked_, overlay_, cover_;
   // Camera-facing triangles (x, y, z, r, g, b, a per vertex): stars, world lines and particles, display lines.
   std::vector<float> skyStrip_, worldStrip_, hudStrip_;
   std::vector<Vector3> points_;       // scratch for lines and trails
