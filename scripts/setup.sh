@@ -6,6 +6,8 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev libbullet-dev librecast-dev libyaml-cpp-dev libcli11-dev
   libopenxr-dev libopenxr-loader1 openxr-layer-corevalidation
+  libsdl2-dev libepoxy-dev libopenal-dev libstb-dev libimgui-dev
+  xvfb xauth libgl1-mesa-dri mesa-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -2,10 +2,13 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <memory>
 
 #include "app/Check.h"
 #include "app/RunObserver.h"
@@ -93,6 +96,12 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
   Telemetry telemetry;
   if (!options.telemetry.empty() && !telemetry.Open(options.telemetry, options.telemetryObjects, error))
     return Fail(error);
+  // The summary file is opened now, so that a path that cannot be written stops the run before it starts.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> summary(nullptr, std::fclose);
+  if (!options.summary.empty()) {
+    summary.reset(std::fopen(options.summary.c_str(), "w"));
+    if (!summary) return Fail(options.summary + ": cannot write the summary file (" + std::strerror(errno) + ")");
+  }
 
   if (!options.scene.empty()) {
     if (SceneLoadResult result = scenes.LoadScene(options.scene); !result) return Fail(result.error);
@@ -139,12 +148,10 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
     observer.PrintTable(stdout);
     std::fprintf(stdout, "%.1f simulated seconds in %.2f real seconds\n", simulated, realSeconds());
   }
-  if (!options.summary.empty()) {
-    std::FILE* out = std::fopen(options.summary.c_str(), "w");
+  if (summary) {
     const std::string json = observer.Json(simulated);
-    const bool written = out && std::fwrite(json.data(), 1, json.size(), out) == json.size();
-    if (out && std::fclose(out) != 0) return Fail(options.summary + ": writing the summary failed");
-    if (!written) return Fail(options.summary + ": cannot write the summary file");
+    const bool written = std::fwrite(json.data(), 1, json.size(), summary.get()) == json.size();
+    if (std::fclose(summary.release()) != 0 || !written) return Fail(options.summary + ": writing the summary failed");
   }
   return 0;
 }

@@ -6,15 +6,10 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/rendering/Camera.h"
-#include "player/NeighbourLink.h"
 #include "player/PlayerManager.h"
+#include "ui/UI_CalibrationBread.h"
 
 namespace peck {
-
-namespace {
-// The calibration bread's done hook, fired when the calibration is skipped.
-constexpr NeighbourLink kCalibrationBread{"UI_CalibrationBread"};
-}  // namespace
 
 TitleManager* TitleManager::Instance() { return InstanceOf<TitleManager>(); }
 
@@ -30,7 +25,10 @@ void TitleManager::CallLoaded() {
   if (hub) hub->ModeUpdate(PlayerManager::GameModes::Action);
   if (hub && hub->firstTimeTitle) {
     CallCalibrated();
-    if (Hook* done = kCalibrationBread.Field<Hook>(calibrationBread.Get(), "Free")) done->Invoke();
+    // The calibration is skipped: its done hook runs all the same.
+    SceneObject* bread = calibrationBread.Get();
+    if (UI_CalibrationBread* calibration = bread ? bread->GetComponent<UI_CalibrationBread>() : nullptr)
+      calibration->Free.Invoke();
     return;
   }
   if (hub) hub->firstTimeTitle = true;

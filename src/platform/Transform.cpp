@@ -10,6 +10,7 @@ void Transform::MarkDirty() {
   // Children inherit the change of the world pose; a subtree already dirty still bumps its versions.
   dirty_ = true;
   ++version_;
+  ++changes_;
   for (Transform* child : children_) child->MarkDirty();
 }
 
@@ -114,6 +115,10 @@ void Transform::Detach() {
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
   if (parent == parent_ || parent == this) return;
   if (parent && parent->IsChildOf(*this)) return;  // would make a cycle
+  // While a subtree is torn down its objects are already marked: a destruction call (a hook, a clean-up)
+  // that hangs something under one of them, or moves one of them elsewhere, would leave a pointer to freed
+  // memory behind.
+  if (sceneObject().freed_ || (parent && parent->sceneObject().freed_)) return;
   const Vector3 position = Position();
   const Quaternion rotation = Rotation();
   const Vector3 scale = LossyScale();

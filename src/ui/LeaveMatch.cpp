@@ -1,10 +1,10 @@
 #include "ui/LeaveMatch.h"
 
-#include "common/GenericScripts.h"
 #include "match/MatchManager.h"
 #include "match/MatchUI.h"
 #include "platform/Object.h"
 #include "platform/SceneObject.h"
+#include "ui/CurvePop.h"
 
 namespace peck {
 
@@ -18,12 +18,10 @@ MatchUI* Screen() {
 Task LeaveMatch(Component& button, bool shrinkSelf, std::function<void()> load) {
   SceneObject& self = button.sceneObject();
   if (shrinkSelf) {
-    MatchUI* screen = Screen();
-    GenericScripts* scripts = GenericScripts::Instance();
-    if (screen && scripts)
-      scripts->ScaleCurve(&self, screen->fade, false, false);
+    if (MatchUI* screen = Screen())
+      CurvePop(&self, screen->fade, false, false);
     else
-      self.transform().SetLocalScale({0, 0, 0});  // nothing to animate the shrink: gone at once
+      self.transform().SetLocalScale({0, 0, 0});  // no screen and so no curve: gone at once
   }
   if (MatchUI* screen = Screen()) screen->UpdateUI(MatchUI::UIStates::Exit);
   while (self.transform().LocalScale().x > 0) co_await NextFrame{};

@@ -2,9 +2,7 @@
 
 #include "audio/PlayerMusic.h"
 #include "audio/SoundManager.h"
-#include "common/GenericScripts.h"
 #include "match/MatchManager.h"
-#include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/animation/ClipPlayer.h"
@@ -13,6 +11,7 @@
 #include "platform/rendering/MeshFilter.h"
 #include "platform/rendering/MeshRenderer.h"
 #include "player/PlayerManager.h"
+#include "ui/CurvePop.h"
 #include "ui/DisableOnStop.h"
 #include "ui/UI_FillBar.h"
 #include "ui/UI_FlashScreen.h"
@@ -54,19 +53,7 @@ void PlayerUI::PlaySound(int index) const {
 }
 
 void PlayerUI::Pop(SceneObject* piece, const ValueCurve& curve, bool forward) {
-  if (!piece) return;
-  if (GenericScripts* scripts = GenericScripts::Instance()) {
-    scripts->ScaleCurve(piece, curve, forward, true);
-    return;
-  }
-  // Without the scaling component a pop jumps to its end, so that nothing waits for it forever.
-  Debug::LogWarning("HUD: no GenericScripts to pop " + piece->Name() + "; shown at its final size");
-  if (forward) {
-    piece->SetActive(true);
-    SetUniformScale(*piece, 1);
-  } else {
-    Hide(piece);
-  }
+  CurvePop(piece, curve, forward);
 }
 
 void PlayerUI::ResetInGame() {

@@ -133,11 +133,14 @@ TEST(RunnerTest, TheBotRunWritesItsSummaryAndTheTelemetryOfTheChosenObjects) {
   EXPECT_LT(targetsOff, 144);
 }
 
-TEST(RunnerTest, ATelemetryFileThatCannotBeWrittenStopsTheRunAtOnce) {
-  const RunResult run = Peck("--scene " + kTest + "/runner.yaml --telemetry /no-such-folder/t.csv --prefs /dev/null");
-  EXPECT_EQ(run.exitCode, 1);
-  EXPECT_NE(run.output.find("peck: /no-such-folder/t.csv: cannot write the telemetry file"), std::string::npos)
-      << run.output;
+TEST(RunnerTest, AnOutputFileThatCannotBeWrittenStopsTheRunBeforeItStarts) {
+  for (const char* option : {"--telemetry", "--summary"}) {
+    const RunResult run = Peck("--scene " + kTest + "/runner.yaml --seconds 2 --log --prefs /dev/null " + option +
+                               " /no-such-folder/out");
+    EXPECT_EQ(run.exitCode, 1) << option;
+    EXPECT_EQ(run.output.rfind("peck: /no-such-folder/out: cannot write the ", 0), 0u) << run.output;
+    EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line, nothing run: " << run.output;
+  }
 }
 
 TEST(RunnerTest, TelemetryWithoutAPatternFollowsThePlayerAndThePooledObjectsInUse) {

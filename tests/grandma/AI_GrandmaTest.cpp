@@ -11,6 +11,7 @@
 #include "ai/AI_Target.h"
 #include "app/PeckProcess.h"
 #include "grandma/GrandmaHead.h"
+#include "match/Item.h"
 #include "grandma/GrandmaLevel.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
@@ -212,9 +213,11 @@ TEST_F(AI_GrandmaTest, TheLoopKeepsBreadInPlayAndHurriesBreadToAPlayerShortOfTim
   match->StartArcade();
   ASSERT_TRUE(match->matchRunning);
   EXPECT_NE(std::find(logs.begin(), logs.end(), "log: G R A N D M A = begin"), logs.end());
-  // The first throw throws what she held from the start; then bread follows at once, as none is out.
+  // The first throw throws what she held from the start (a bread). Once no bread is left in play (eaten
+  // up here at once), the next cycle takes bread without a draw.
   ObjectPoolItem& breadPool = pooler->poolItems[0];
   FramesUntil([&] { return !grandma->cycling; }, 400);
+  while (!breadPool.activeObjects.empty()) breadPool.activeObjects.front()->GetComponent<Item>()->RemoveFromPool();
   const int breadCycle = FramesUntil([&] { return grandma->cycling && PoolOf(grandma->equippedItem.Get()) == 0; }, 40);
   EXPECT_GE(breadCycle, 0);
   EXPECT_LE(breadCycle * kDt, grandma->timeStep + kDt);
@@ -233,7 +236,8 @@ TEST_F(AI_GrandmaTest, TheLoopKeepsBreadInPlayAndHurriesBreadToAPlayerShortOfTim
   EXPECT_GE(bread, 2);
   EXPECT_EQ(other, 0);
   EXPECT_GE(breadPool.activeObjects.size(), 2u);
-  EXPECT_FALSE(AnyError());
+  for (const std::string& line : logs)
+    EXPECT_TRUE(line.rfind("warning", 0) != 0 && line.rfind("error", 0) != 0) << line;
 }
 
 TEST_F(AI_GrandmaTest, SheStopsAndLooksAtThePlayerWhenTheMatchEnds) {

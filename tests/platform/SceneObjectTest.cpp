@@ -346,3 +346,36 @@ TEST(RandomTest, RangesKeepTheirBoundsAndSeedsRepeat) {
 
 }  // namespace
 }  // namespace peck
+
+namespace peck {
+namespace {
+
+// A destruction call that hangs another object under one being torn down (as an effect's end hook may,
+// when a world closes) is refused, so that nothing is left pointing at freed memory.
+struct Regrafter : Component {
+  Ref<SceneObject> graft;
+  void OnDestroy() override {
+    if (SceneObject* g = graft.Get()) g->transform().SetParent(&transform());
+  }
+};
+
+TEST(WorldTeardownTest, ADestructionCallCannotHangObjectsUnderTheDyingTree) {
+  for (bool graftFirst : {false, true}) {
+    auto world = std::make_unique<World>();
+    SceneObject* other = nullptr;
+    if (graftFirst) other = SceneObject::Create("Other");
+    SceneObject* dying = SceneObject::Create("Dying");
+    if (!graftFirst) other = SceneObject::Create("Other");
+    dying->AddComponent<Regrafter>()->graft = other;
+    SceneObject::Destroy(dying);
+    world->Frame(0.1f);
+    EXPECT_EQ(other->transform().Parent(), nullptr);
+    // The same during a world's tear-down, whichever root goes first.
+    SceneObject* again = SceneObject::Create("Again");
+    again->AddComponent<Regrafter>()->graft = other;
+    world.reset();  // under the address checker, a graft would read freed memory here
+  }
+}
+
+}  // namespace
+}  // namespace peck

@@ -8,18 +8,23 @@
 #include <vector>
 
 #include "audio/SoundManager.h"
+#include "flow/LoadingManager.h"
 #include "common/GenericScripts.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
 #include "platform/Time.h"
 #include "platform/World.h"
+#include "platform/animation/AnimationClip.h"
+#include "platform/animation/ClipPlayer.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/rendering/MeshFilter.h"
 #include "platform/rendering/MeshRenderer.h"
 #include "player/PlayerManager.h"
+#include "ui/PlayerUI.h"
 #include "ui/UI_MeshNumbers.h"
+#include "ui/UI_PlayerFader.h"
 
 namespace peck::testing {
 
@@ -44,6 +49,28 @@ class HudFixture : public ::testing::Test {
     hub->sound = sound;
   }
   void TearDown() override { Debug::SetCapture({}); }
+
+  /// The scene loader behind the player's fader, whose closing fade lasts a second: a scene asked for
+  /// shows as the loader's `toLoad` with `loadNext` set while the view closes. The loader's own first load
+  /// is refused. Call while a construction is open, then RunLoaderFirstFrame() after it closes.
+  LoadingManager* AddLoader(PlayerUI& ui) {
+    SceneObject* cover = SceneObject::Create("Fader", &ui.sceneObject());
+    ClipPlayer* clips = cover->AddComponent<ClipPlayer>();
+    clips->playAutomatically = false;
+    UI_PlayerFader* fader = cover->AddComponent<UI_PlayerFader>();
+    fader->anim = clips;
+    fader->inClip = &closingClip;
+    fader->outClip = &closingClip;
+    ui.fade = fader;
+    hub->ui = &ui;
+    loader = SceneObject::Create("Loader")->AddComponent<LoadingManager>();
+    loader->loading = true;
+    return loader;
+  }
+  void RunLoaderFirstFrame() {
+    Frames(1);
+    loader->loading = false;
+  }
 
   void Frames(int n) {
     for (int i = 0; i < n; ++i) world.Frame(kHudDt);
@@ -92,6 +119,8 @@ class HudFixture : public ::testing::Test {
 
   World world;
   AudioClip clip{"tick", 0.5f};
+  const AnimationClip closingClip{"close", 1};
+  LoadingManager* loader = nullptr;
   std::vector<Mesh> digits = std::vector<Mesh>(11);
   PlayerManager* hub = nullptr;
   SoundManager* sound = nullptr;

@@ -37,19 +37,7 @@ class MatchButtons : public HudFixture {
     ui = hud->AddComponent<PlayerUI>();
     ui->inGame = SceneObject::Create("InGame", hud);
     ui->uiRotator = SceneObject::Create("Rotator");
-    hub->ui = ui;
-    // A fader whose closing fade lasts a second, so that a load request waits behind it.
-    SceneObject* cover = SceneObject::Create("Fader", hud);
-    ClipPlayer* clips = cover->AddComponent<ClipPlayer>();
-    clips->playAutomatically = false;
-    UI_PlayerFader* fader = cover->AddComponent<UI_PlayerFader>();
-    fader->anim = clips;
-    fader->inClip = &closing;
-    fader->outClip = &closing;
-    ui->fade = fader;
-    loader = SceneObject::Create("Loader")->AddComponent<LoadingManager>();
-    loader->activeScene = GameScenes::Level02;
-    loader->loading = true;  // its own first load is refused: not under test
+    AddLoader(*ui)->activeScene = GameScenes::Level02;
 
     SceneObject* level = SceneObject::Create("Match");
     match = level->AddComponent<MatchManager>();
@@ -64,8 +52,7 @@ class MatchButtons : public HudFixture {
     match->matchUi = screen;
     screenRef = screenObject;
     world.EndConstruction();
-    Frames(1);
-    loader->loading = false;
+    RunLoaderFirstFrame();
     match->CallLoaded();      // shows the screen: start and exit pop in
     Frames(15);
   }
@@ -81,9 +68,7 @@ class MatchButtons : public HudFixture {
   }
   bool ScreenGone() const { return screenRef.Get() == nullptr; }
 
-  const AnimationClip closing{"close", 1};
   PlayerUI* ui = nullptr;
-  LoadingManager* loader = nullptr;
   MatchManager* match = nullptr;
   MatchUI* screen = nullptr;
   Ref<SceneObject> screenRef;

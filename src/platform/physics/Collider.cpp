@@ -318,7 +318,9 @@ void MeshCollider::Describe(ColliderShape& out, Vector3 s) const {
 
 // ---- Registration ----
 
-PECK_COMPONENT(Collider) { type.Field("center", &Collider::center).Field("isTrigger", &Collider::isTrigger); }
+PECK_COMPONENT(Collider) {
+  type.Field("center", &Collider::center).Field("isTrigger", &Collider::isTrigger).Field("bounciness", &Collider::bounciness);
+}
 PECK_COMPONENT(BoxCollider) { type.Base<Collider>().Field("size", &BoxCollider::size); }
 PECK_COMPONENT(SphereCollider) { type.Base<Collider>().Field("radius", &SphereCollider::radius); }
 PECK_COMPONENT(CapsuleCollider) {

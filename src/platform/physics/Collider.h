@@ -47,6 +47,10 @@ class Collider : public Component {
   Vector3 center{};
   /// Reports overlaps instead of colliding.
   bool isTrigger = false;
+  /// Share of the approach speed kept in a bounce, 0 (none) to 1; a contact bounces by the larger of its
+  /// two sides. A body bounces by the largest of its colliders. Read when the physics world builds the collider
+  /// or its body (on switching on, and on changes of shape, layer or body).
+  float bounciness = 0;
 
   /// The body this collider moves with, or nullptr when it is static (or switched off).
   Rigidbody* attachedRigidbody() const;

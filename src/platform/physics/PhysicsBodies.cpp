@@ -228,7 +228,9 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
   body.setUserIndex(kBodyObject | kMoving | (b.kinematic ? 0 : kDynamic));
   body.setUserIndex2(static_cast<int>(b.serial));
   body.setFriction(kFriction);
-  body.setRestitution(0);
+  float bounciness = 0;
+  for (const ColliderState* child : b.children) bounciness = std::max(bounciness, Mathf::Clamp01(child->collider->bounciness));
+  body.setRestitution(bounciness);
   body.setSleepingThresholds(0.15f, 0.15f);
   if (b.kinematic) {
     body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);

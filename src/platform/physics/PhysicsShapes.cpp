@@ -144,7 +144,7 @@ void PhysicsImpl::AddStandalone(ColliderState& c) {
   o.setUserIndex(bits);
   o.setUserIndex2(c.body ? static_cast<int>(c.body->serial) : 0);
   o.setFriction(kFriction);
-  o.setRestitution(0);
+  o.setRestitution(Mathf::Clamp01(c.collider->bounciness));
   if (c.body) UpdateRelative(c);
   PlaceStandalone(c);
   const std::uint32_t group = 1u << c.layer;

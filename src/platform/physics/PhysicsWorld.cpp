@@ -78,7 +78,18 @@ class PairFilter : public btOverlapFilterCallback {
   }
 };
 
+namespace {
+
+// A contact bounces by the bouncier side (Bullet's own rule multiplies, so a bouncy ball on a dead floor
+// would never bounce).
+btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject* b) {
+  return std::max(a->getRestitution(), b->getRestitution());
+}
+
+}  // namespace
+
 PhysicsImpl::PhysicsImpl(World& world) : world_(world) {
+  gCalculateCombinedRestitutionCallback = &CombinedRestitution;
   configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
   broadphase_ = std::make_unique<btDbvtBroadphase>();

@@ -253,3 +253,36 @@ TEST_F(PhysicsTest, ABodySwitchedOffAndOnStartsAtRest) {
 
 }  // namespace
 }  // namespace peck::test
+
+namespace peck::test {
+namespace {
+
+TEST_F(PhysicsTest, ABouncyBallBouncesOnADeadFloorByItsOwnBounciness) {
+  Floor();
+  struct Row {
+    float bounciness;
+    float lowest, highest;  // of the first rebound's top, metres above the floor's contact height
+  };
+  for (const Row& row : {Row{0, -1, 0.01f}, Row{0.5f, 0.15f, 0.35f}, Row{0.9f, 0.6f, 0.95f}}) {
+    SphereCollider* shape = Ball("Ball", {0, 1.25f, 0}, 0.25f);
+    shape->bounciness = row.bounciness;
+    Rigidbody* ball = shape->sceneObject().AddComponent<Rigidbody>();
+    // Falls 1 m onto the floor; then the top of its first rebound.
+    bool down = false;
+    float top = 0;
+    for (int i = 0; i < 150; ++i) {
+      Steps(1);
+      const float y = ball->transform().Position().y - 0.25f;
+      if (!down && ball->velocity.y > 0) down = true;
+      if (down) top = std::max(top, y);
+      if (down && ball->velocity.y < 0) break;
+    }
+    EXPECT_GT(top, row.lowest) << row.bounciness;
+    EXPECT_LT(top, row.highest) << row.bounciness;
+    SceneObject::Destroy(&shape->sceneObject());
+    Steps(1);
+  }
+}
+
+}  // namespace
+}  // namespace peck::test
