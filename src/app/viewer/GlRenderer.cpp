@@ -222,6 +222,7 @@ void GlRenderer::Collect(World& world, const View& view) {
   world_.clear();
   headLocked_.clear();
   overlay_.clear();
+  cover_.clear();
   worldStrip_.clear();
   hudStrip_.clear();
   skyStrip_.clear();
@@ -285,10 +286,6 @@ void GlRenderer::Collect(World& world, const View& view) {
   fog_ = g.Has("_fogcolor");
   fogColor_ = fog_ ? g.GetColor("_fogcolor") : Color::White();
   floorColor_ = g.Has("_floorcolor") ? g.GetColor("_floorcolor") : Color(0.45f, 0.5f, 0.4f, 1);
-  // The cover goes last, over everything else on the display.
-  std::stable_partition(overlay_.begin(), overlay_.end(),
-                        [](const Item& i) { return !(i.renderer && i.renderer->sharedMaterial() &&
-                                                      i.renderer->sharedMaterial()->shader == "peck/fader"); });
 }
 
 void GlRenderer::CollectObject(const SceneObject& object, const View& view, bool headLocked) {
@@ -340,7 +337,11 @@ void GlRenderer::CollectObject(const SceneObject& object, const View& view, bool
     if (!mesh || mesh->triangles.empty()) continue;
     const Item item{r, mesh, object.transform().LocalToWorld(), look.color, static_cast<int>(look.mode)};
     if (headLocked) {
-      (Translucent(item.mode) ? overlay_ : headLocked_).push_back(item);
+      // The fader's cover goes last, over everything else on the display.
+      if (material && material->shader == "peck/fader")
+        cover_.push_back(item);
+      else
+        (Translucent(item.mode) ? overlay_ : headLocked_).push_back(item);
       ++stats_.headLocked;
     } else {
       world_.push_back(item);
@@ -450,6 +451,7 @@ void GlRenderer::Draw(World& world, const View& view, int width, int height) {
   DrawStrip(hudStrip_, view);
   glDisable(GL_DEPTH_TEST);
   DrawItems(overlay_, view, true);
+  DrawItems(cover_, view, true);
   glEnable(GL_DEPTH_TEST);
   glBindVertexArray(0);
   glUseProgram(0);
