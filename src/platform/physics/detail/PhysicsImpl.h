@@ -144,6 +144,7 @@ struct PairRecord {
   std::uint32_t slotA = 0, slotB = 0;
   std::uint32_t serialA = 0, serialB = 0;
   bool trigger = false;
+  bool heard = false;                       // a component on either side listens to this kind of moment
   bool enteredA = false, enteredB = false;  // each side has had its enter
   int contactCount = 0;
   std::array<ContactPoint, Collision::kMaxContacts> contacts{};  // normals point towards a
@@ -198,6 +199,8 @@ class PhysicsImpl {
   void GatherStartOverlaps(Vector3 center, float radius, std::uint32_t mask, bool triggers);
   ColliderState* Lookup(const btCollisionObject* object, int childIndex) const;
   bool Accept(const ColliderState* c, std::uint32_t mask, bool triggers) const;
+  /// Whether a component on the collider's object, or on its body's, listens to trigger (contact) moments.
+  bool Heard(const ColliderState& c, bool trigger) const;
   /// What a controller never collides with: itself, triggers, its own object's colliders and those below it.
   bool IgnoredByController(const ColliderState& cc, const ColliderState& other) const;
 
