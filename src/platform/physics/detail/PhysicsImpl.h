@@ -160,6 +160,20 @@ struct QueryHit {
 
 class PairFilter;
 
+/// Bullet's solver with its work arrays grown ahead: they would otherwise grow inside a step, by a heap
+/// block, the first time a step meets more bodies or contacts than any step before.
+class ReservingSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  void Reserve(int bodies, int contacts) {
+    m_tmpSolverBodyPool.reserve(bodies);
+    m_tmpSolverContactConstraintPool.reserve(contacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+    m_tmpSolverContactRollingFrictionConstraintPool.reserve(contacts);
+    m_orderTmpConstraintPool.reserve(contacts);
+    m_orderFrictionConstraintPool.reserve(2 * contacts);
+  }
+};
+
 /// The simulation behind PhysicsWorld.
 class PhysicsImpl {
  public:
@@ -207,6 +221,20 @@ class PhysicsImpl {
  private:
   friend class PairFilter;
 
+/// Bullet's solver with its work arrays grown ahead: they would otherwise grow inside a step, by a heap
+/// block, the first time a step meets more bodies or contacts than any step before.
+class ReservingSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  void Reserve(int bodies, int contacts) {
+    m_tmpSolverBodyPool.reserve(bodies);
+    m_tmpSolverContactConstraintPool.reserve(contacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+    m_tmpSolverContactRollingFrictionConstraintPool.reserve(contacts);
+    m_orderTmpConstraintPool.reserve(contacts);
+    m_orderFrictionConstraintPool.reserve(2 * contacts);
+  }
+};
+
   ColliderState& NewColliderState();
   void MarkForBuild(ColliderState& c);
   BodyState& NewBodyState();
@@ -252,7 +280,8 @@ class PhysicsImpl {
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<ReservingSolver> solver_;
+  int reservedBodies_ = 0;  // the solver's arrays are grown for this many bodies
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
   std::unique_ptr<PairFilter> filter_;
   btEmptyShape emptyShape_;
