@@ -1,6 +1,7 @@
 // The headless run from build index 0 with a fresh preference file and the bot player at the head: it
-// calibrates on the title's bread (three pecks), pecks START, pecks the first level's pad and reaches the
-// level. Sent back to the title, the second visit skips the calibration.
+// calibrates on the title's bread (three pecks), pecks START, pecks the first level's pad, presses START on
+// the level's match screen, plays the match and pecks EXIT back to the level selection. Sent back to the
+// title, the second visit skips the calibration.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,7 +10,10 @@
 
 #include "flow/ForceLoad.h"
 #include "flow/LoadingManager.h"
+#include "flow/LevelSelectionManager.h"
+#include "flow/SaveManager.h"
 #include "flow/TitleManager.h"
+#include "match/MatchManager.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Assets.h"
@@ -68,6 +72,17 @@ TEST(MenuRunTest, FromTheSplashTheBotCalibratesStartsAndPecksTheFirstPadAndALate
   ASSERT_TRUE(runUntil(revealed("LevelSelection"), 30)) << "START was pecked";
   ASSERT_TRUE(runUntil(revealed("Level01"), 60)) << "the first pad was pecked";
   EXPECT_TRUE(PlayerManager::Instance()->firstTimeTitle);
+
+  MatchManager* match = MatchManager::Instance();
+  ASSERT_NE(match, nullptr);
+  ASSERT_TRUE(runUntil([&] { return match->matchRunning; }, 30)) << "START on the match screen ran the count-in";
+  ASSERT_TRUE(runUntil([&] { return !match->matchRunning; }, match->startTime + 5.0)) << "the match ends";
+  const int best = SaveManager::loadInt(match->saveRegister, 0);
+  EXPECT_GT(best, 0) << "the bot's bites were booked and kept";
+  ASSERT_TRUE(runUntil(revealed("LevelSelection"), 30)) << "EXIT after the match";
+  LevelSelectionManager* selection = LevelSelectionManager::Instance();
+  ASSERT_NE(selection, nullptr);
+  EXPECT_EQ(selection->levels.at(0).score, best) << "the first pad shows the new best";
 
   // Back to the title, as the way home from the level selection does.
   LoadingManager::Instance()->LoadNext(GameScenes::Title);

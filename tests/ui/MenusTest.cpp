@@ -121,7 +121,7 @@ TEST_F(CalibrationBread, TheTimedHintComesWhenTheBreadIsNotFreedInTime) {
   EXPECT_EQ(bread->hp, 2);
 }
 
-TEST_F(Menus, TheTitleStartLocksThePlayerPopsOutAndAsksForTheLevelSelection) {
+TEST_F(Menus, TheTitleStartLocksThePlayerPopsOutAndAsksForTheLevelSelectionOrTheTitle) {
   world.BeginConstruction();
   SceneObject::Create("Title")->AddComponent<TitleManager>();
   PlayerUI* ui = SceneObject::Create("HUD")->AddComponent<PlayerUI>();
@@ -139,6 +139,15 @@ TEST_F(Menus, TheTitleStartLocksThePlayerPopsOutAndAsksForTheLevelSelection) {
   EXPECT_EQ(loader->toLoad, GameScenes::LevelSelection);
   Frames(15);
   EXPECT_FALSE(start->sceneObject().ActiveSelf());
+
+  // The way home: the same, towards the title.
+  loader->loadNext = false;
+  hub->ModeUpdate(Modes::Selection);
+  start->sceneObject().SetActive(true);
+  start->BackHome();
+  EXPECT_EQ(hub->gameMode, Modes::Locked);
+  EXPECT_TRUE(loader->loadNext);
+  EXPECT_EQ(loader->toLoad, GameScenes::Title);
 }
 
 // ---- Level selection ----

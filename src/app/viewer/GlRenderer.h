@@ -47,7 +47,7 @@ class GlRenderer {
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  /// The view of the world's main camera at this aspect, or, without one, from `fallbackPose`.
+  /// The view of the world's main camera at this aspect, or, without one, from the fallback pose (the desktop head).
   static View ViewOf(World& world, float aspect, Vector3 fallbackPosition, Quaternion fallbackRotation);
 
   /// Draws the world into the bound framebuffer of `width` × `height` pixels.

@@ -193,6 +193,14 @@ int RunWith(const ViewerOptions& options) {
   InputScript script;
   std::string error;
   if (!options.inputScript.empty() && !script.Load(options.inputScript, error)) return Fail(error);
+  // The recording is written at the end; a place it cannot go is found out before anything is played.
+  std::ofstream recordFile;
+  if (!options.record.empty()) {
+    if (std::filesystem::is_directory(options.record)) return Fail(options.record + ": is a folder, not a trace file");
+    recordFile.open(options.record, std::ios::binary | std::ios::app);  // a file already there stays until the end
+    if (!recordFile) return Fail(options.record + ": cannot write the head-motion trace");
+    recordFile.close();
+  }
 
   // A scripted run needs no screen: without a display server it draws offscreen (EGL), unless told otherwise.
   if (options.frames > 0 && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
@@ -239,6 +247,24 @@ int RunWith(const ViewerOptions& options) {
     desktop = &world.Service<Devices>().UseDriver<DesktopDriver>(frameTime);
     if (!options.record.empty()) desktop->Record(&recording);
   }
+  // Written once, when the run ends (also when it ends on a failed screenshot), so the game played is kept.
+  bool saved = options.record.empty();
+  auto SaveRecording = [&]() -> bool {
+    if (saved) return true;
+    saved = true;
+    recordFile.open(options.record, std::ios::binary | std::ios::trunc);
+    // How to replay it, as a comment the trace reader skips.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.9g", static_cast<double>(recording.rows.size()) / options.fps);
+    recordFile << "# recorded by peck-view: " << recording.rows.size() << " frames at " << options.fps
+               << " Hz; replay with\n"
+               << "# peck" << (options.scene.empty() ? std::string() : " --scene " + options.scene) << " --seed "
+               << options.seed << " --fps " << options.fps << " --seconds " << seconds << " --head-trace "
+               << options.record << "\n"
+               << FormatHeadTrace(recording);
+    recordFile.close();
+    return static_cast<bool>(recordFile);
+  };
   auto capture = std::make_unique<PngCapture>();
   PngCapture& captures = *capture;
   ScreenCapture::SetBackend(world, std::move(capture));
@@ -259,6 +285,7 @@ int RunWith(const ViewerOptions& options) {
   }
 
   GlRenderer renderer;
+  SDL_SetWindowTitle(sdl.window, ("Peck - " + scenes.ActiveSceneName()).c_str());
   if (interactive) SDL_SetRelativeMouseMode(SDL_TRUE);
   std::string shownScene = scenes.ActiveSceneName();
   bool debug = false;
@@ -320,14 +347,14 @@ int RunWith(const ViewerOptions& options) {
     // The scripted capture goes through the same screen capture as the developer tools' screenshots.
     const bool last = options.frames > 0 && frame + 1 == options.frames;
     if (last && !options.screenshot.empty() && !ScreenCapture::CaptureScreenshot(options.screenshot, 1))
-      return Fail(options.screenshot + ": the screenshot was refused");
+      return SaveRecording(), Fail(options.screenshot + ": the screenshot was refused");
     const std::uint64_t allocsBefore = options.allocationCount ? options.allocationCount() : 0;
     world.Frame(frameTime);
-    if (options.log && scenes.ActiveSceneName() != shownScene) {
+    if (scenes.ActiveSceneName() != shownScene) {
       shownScene = scenes.ActiveSceneName();
-      std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
+      if (options.log) std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
+      SDL_SetWindowTitle(sdl.window, ("Peck - " + shownScene).c_str());
     }
-    shownScene = scenes.ActiveSceneName();
 
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(sdl.window, &width, &height);
@@ -356,7 +383,7 @@ int RunWith(const ViewerOptions& options) {
         renderer.Draw(world, view, width, height);
       }
       if (!ok) {
-        if (last && r.path == options.screenshot) return Fail(why);
+        if (last && r.path == options.screenshot) return SaveRecording(), Fail(why);
         Debug::LogWarning("ScreenCapture: \"" + r.path + "\" not written: " + why);
       }
     }
@@ -387,19 +414,7 @@ int RunWith(const ViewerOptions& options) {
     }
   }
 
-  if (!options.record.empty()) {
-    std::ofstream out(options.record, std::ios::binary);
-    // How to replay it, as a comment the trace reader skips.
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.9g", static_cast<double>(recording.rows.size()) / options.fps);
-    out << "# recorded by peck-view: " << recording.rows.size() << " frames at " << options.fps << " Hz; replay with\n"
-        << "# peck" << (options.scene.empty() ? std::string() : " --scene " + options.scene) << " --seed "
-        << options.seed << " --fps " << options.fps << " --seconds " << seconds << " --head-trace "
-        << options.record << "\n";
-    out << FormatHeadTrace(recording);
-    out.close();
-    if (!out) return Fail(options.record + ": cannot write the head-motion trace");
-  }
+  if (!SaveRecording()) return Fail(options.record + ": cannot write the head-motion trace");
   return 0;
 }
 
