@@ -295,6 +295,7 @@ int RunWith(const ViewerOptions& options) {
   }
 
   GlRenderer renderer;
+  SDL_SetWindowTitle(sdl.window, ("Peck - " + scenes.ActiveSceneName()).c_str());
   if (interactive) SDL_SetRelativeMouseMode(SDL_TRUE);
   std::string shownScene = scenes.ActiveSceneName();
   bool debug = false;
@@ -361,11 +362,11 @@ int RunWith(const ViewerOptions& options) {
       return SaveRecording(), Fail(options.screenshot + ": the screenshot was refused");
     const std::uint64_t allocsBefore = options.allocationCount ? options.allocationCount() : 0;
     world.Frame(frameTime);
-    if (options.log && scenes.ActiveSceneName() != shownScene) {
+    if (scenes.ActiveSceneName() != shownScene) {
       shownScene = scenes.ActiveSceneName();
-      std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
+      if (options.log) std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
+      SDL_SetWindowTitle(sdl.window, ("Peck - " + shownScene).c_str());
     }
-    shownScene = scenes.ActiveSceneName();
     if (headset) headset->Draw(renderer, world);
 
     int width = 0, height = 0;
