@@ -87,7 +87,7 @@ class PeckTargetScene : public ::testing::Test {
 TEST_F(PeckTargetScene, TheBotTurnsToTheTargetAndPecksItThroughTheDetector) {
   Load(3);
   // Off to the side and low, so the bot must turn and tilt its head first.
-  target->transform().SetPosition({1.2f, 1.0f, 1.6f});
+  target->transform().SetPosition({1.7f, 1.0f, 1.0f});
   Record(world, 72 * 3, recording);
   EXPECT_FALSE(target->ActiveSelf()) << "the target's Hit hook switches it off";
   ASSERT_FALSE(recording.pecks.empty());
@@ -187,9 +187,10 @@ TEST(BotMatchTest, AtAHighFrameRateTheBotPecksHarderUntilTheStartButtonAnswers) 
   EXPECT_NE(run.output.find(" log M A T C H = started"), std::string::npos) << run.output;
 }
 
-// Menus built in code in front of a camera: the bot leaves resets and switches alone and presses the
-// nearest pad; back at the same menu later (new objects, same labels), it presses the pad it has not
-// pressed yet, though the other is nearer.
+// Menus built in code in front of a camera: the bot never presses resets and switches, nor a pad that
+// sits right behind one on its line of sight (the peck would go to the reset), and presses the nearest
+// pad; back at the same menu later (new objects, same labels), it presses the pad it has not pressed yet,
+// though the other is nearer.
 TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPressedYet) {
   World world;
   world.settings().tags.push_back("MainCamera");
@@ -206,8 +207,9 @@ TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPress
   std::vector<SceneObject*> menu;
   auto openMenu = [&] {
     for (SceneObject* o : menu) SceneObject::Destroy(o);
-    menu = {button("ResetButton", {-0.6f, 1.6f, 2}), SceneObject::Create("StereoMono"),
-            button("Level01Pad", {0.2f, 1.6f, 2}), button("Level02Pad", {-0.2f, 1.6f, 2.6f})};
+    menu = {button("ResetButton", {-0.6f, 1.82f, 2}), SceneObject::Create("StereoMono"),
+            button("Level01Pad", {0.2f, 1.6f, 2}), button("Level02Pad", {-0.2f, 1.6f, 2.6f}),
+            button("Level03Pad", {-0.9f, 1.6f, 3})};  // seen just below the reset: a peck would hit the reset
     button("Button", {0.6f, 1.2f, 2}, menu[1]);
   };
   BotDriver& bot = world.Service<Devices>().UseDriver<BotDriver>(9);
@@ -217,12 +219,6 @@ TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPress
       const int before = bot.counts().thrusts;
       const ObjectId goal = bot.GoalId();
       world.Frame(kDt);
-      for (const VisibleObject& seen : bot.Seen()) {
-        const Object* o = world.Resolve(seen.id);  // what the last look saw may be gone since
-        if (!o) continue;
-        EXPECT_NE(static_cast<const SceneObject*>(o)->Name(), "ResetButton");
-        EXPECT_NE(static_cast<const SceneObject*>(o)->Name(), "Button");
-      }
       if (bot.counts().thrusts > before) {
         const Object* o = world.Resolve(bot.GoalId().IsNull() ? goal : bot.GoalId());
         return o ? static_cast<const SceneObject*>(o)->Name() : std::string("?");
@@ -234,6 +230,10 @@ TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPress
   EXPECT_EQ(nextPress(), "Level01Pad");
   openMenu();
   EXPECT_EQ(nextPress(), "Level02Pad");
+  for (int i = 0; i < 6; ++i) {
+    const std::string pressed = nextPress();
+    EXPECT_TRUE(pressed == "Level01Pad" || pressed == "Level02Pad" || pressed == "nothing") << pressed;
+  }
 }
 
 // A button destroyed between two looks (a menu that closes) is no longer aimed at, and nothing of it is
