@@ -182,11 +182,14 @@ TEST(LevelsBotTest, TheBotPlaysTheFirstLevelsMatchToItsEndAndBooksPoints) {
   std::ostringstream text;
   text << in.rdbuf();
   const std::string json = text.str();
-  // The level's own visit is the last one (run by itself, it first loads itself through its loader).
-  const std::size_t last = json.rfind("\"scene\": \"Level01\"");
-  ASSERT_NE(last, std::string::npos) << json;
+  // The visit that played the match (run by itself, the level first loads itself through its loader; after
+  // the match the bot may leave and come back).
+  const std::size_t started = json.find("\"matchesStarted\": 1");
+  ASSERT_NE(started, std::string::npos) << json;
+  const std::size_t visit = json.rfind('{', started);
+  ASSERT_NE(json.find("\"scene\": \"Level01\"", visit), std::string::npos) << json;
   auto number = [&](const std::string& key) {
-    const std::size_t at = json.find("\"" + key + "\": ", last);
+    const std::size_t at = json.find("\"" + key + "\": ", visit);
     return at == std::string::npos ? -1 : std::atoi(json.c_str() + at + key.size() + 4);
   };
   EXPECT_EQ(number("matchesStarted"), 1) << json;
