@@ -259,5 +259,46 @@ TEST(BotMenuTest, AButtonDestroyedBetweenLooksIsForgotten) {
   EXPECT_EQ(bot.counts().thrusts, 0);
 }
 
+// The whole game from build index 0 with the bot: the splash and the set-up, the title's calibration bread
+// and start button, the level selection's first pad and a full match of the first level, as the summary
+// shows it; the same seed gives the same summary.
+TEST(BotFlowTest, TheBotPlaysFromTheSplashThroughTheMenusAndAFullMatchOfTheFirstLevel) {
+  const std::string dir = ::testing::TempDir();
+  auto run = [&](const std::string& name) {
+    const std::string prefs = dir + "/bot-flow-" + name + ".prefs", summary = dir + "/bot-flow-" + name + ".json";
+    std::remove(prefs.c_str());
+    const testing::RunResult result =
+        testing::Peck("--bot --seconds 100 --seed 4 --prefs " + prefs + " --summary " + summary, false);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    std::ifstream in(summary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::remove(prefs.c_str());
+    return text.str();
+  };
+  const std::string json = run("first");
+  EXPECT_NE(json.find("\"scenes\": [\"Splash\", \"Setup\", \"Title\", \"LevelSelection\", \"Level01\""),
+            std::string::npos)
+      << json;
+  // The first level's first visit: its figures up to the next object.
+  const std::size_t at = json.find("{\"scene\": \"Level01\"");
+  ASSERT_NE(at, std::string::npos) << json;
+  const std::string level = json.substr(at, json.find('}', at) - at);
+  auto number = [&](const std::string& key) {
+    const std::size_t k = level.find("\"" + key + "\": ");
+    return k == std::string::npos ? -1 : std::atoi(level.c_str() + k + key.size() + 4);
+  };
+  EXPECT_GT(number("pecks"), 0) << level;
+  EXPECT_GT(number("breadEaten"), 0) << level;
+  EXPECT_GT(number("score"), 0) << level;
+  EXPECT_EQ(number("matchesStarted"), 1) << level;
+  EXPECT_EQ(number("matchesEnded"), 1) << level;
+  EXPECT_EQ(number("best"), number("score")) << "the first match's score is the stored best: " << level;
+  const bool won = number("score") >= number("target");
+  EXPECT_NE(level.find(won ? "\"won\": true" : "\"won\": false"), std::string::npos) << level;
+  EXPECT_NE(level.find("\"newRecord\": true"), std::string::npos) << level;
+  EXPECT_EQ(run("second"), json);
+}
+
 }  // namespace
 }  // namespace peck
