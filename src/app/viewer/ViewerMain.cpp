@@ -114,5 +114,9 @@ int main(int argc, char** argv) {
     std::fputs("peck-view: --xr and --head-trace both drive the head; give one of them\n", stderr);
     return 2;
   }
+  if (options.xr && (!options.record.empty() || !options.inputScript.empty())) {
+    std::fputs("peck-view: --record and --input-script work on the mouse and keyboard, not on --xr\n", stderr);
+    return 2;
+  }
   return peck::viewer::RunViewer(options);
 }
