@@ -18,7 +18,7 @@
 namespace peck {
 namespace {
 
-std::uint64_t Allocations() { return bench::AllocationCount() + PhysicsWorld::LibraryAllocations(); }
+std::uint64_t Allocations() { return bench::AllocationCount(); }
 
 // Counts heap blocks taken inside each counted frame, by operator new and by Bullet.
 class Allocs {

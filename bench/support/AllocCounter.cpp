@@ -4,6 +4,8 @@
 #include <cstdlib>
 #include <new>
 
+#include "platform/physics/PhysicsWorld.h"
+
 namespace {
 
 // Relaxed atomic: benchmarks are single-threaded, but library threads (if any) must not race.
@@ -47,7 +49,11 @@ void* AllocateAlignedOrThrow(std::size_t size, std::align_val_t align) {
 
 namespace peck::bench {
 
-std::uint64_t AllocationCount() { return allocationCount.load(std::memory_order_relaxed); }
+// Bullet takes its blocks with malloc behind its own allocator, which the physics service counts; Detour,
+// Recast and yaml-cpp allocate through operator new, counted here.
+std::uint64_t AllocationCount() {
+  return allocationCount.load(std::memory_order_relaxed) + PhysicsWorld::LibraryAllocations();
+}
 
 void ReportAllocsPerFrame(benchmark::State& state, std::uint64_t allocsBefore, std::int64_t frames) {
   const double allocs = static_cast<double>(AllocationCount() - allocsBefore);

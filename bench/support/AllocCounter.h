@@ -28,7 +28,8 @@
 
 namespace peck::bench {
 
-/// Number of heap allocations (calls of any operator new) since the program started.
+/// Number of heap allocations since the program started: calls of any operator new, and the blocks the
+/// physics library takes through its own allocator.
 std::uint64_t AllocationCount();
 
 /// Sets the counter "allocs_per_frame" of `state` to the heap allocations made since

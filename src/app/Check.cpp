@@ -77,6 +77,11 @@ CheckReport CheckContent(const std::string& contentFolder) {
         report.problems.push_back(problem);
     });
   }
+  // A broken template fails every scene that places it with the same message: it is one problem.
+  std::vector<std::string> distinct;
+  for (std::string& problem : report.problems)
+    if (std::find(distinct.begin(), distinct.end(), problem) == distinct.end()) distinct.push_back(std::move(problem));
+  report.problems = std::move(distinct);
   return report;
 }
 

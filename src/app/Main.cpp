@@ -54,6 +54,9 @@ int main(int argc, char** argv) {
                "load every scene of the scene list and every template once, report every problem (exit 1 on any)");
   app.add_flag("--bot", options.bot,
                "the bot player plays through the head and the controller; prints a summary table at the end");
+  app.add_flag("--xr", options.xr,
+               "a headset drives the head and the controller through OpenXR (a runtime with headless sessions); "
+               "without a runtime the head holds still");
   app.add_option("--summary", options.summary, "write the per-level summary as JSON to this file");
   app.add_option("--telemetry", options.telemetry,
                  "write a CSV row per frame and chosen object: frame, time, id, name, tag, active, position, rotation");
@@ -84,8 +87,8 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "peck: --seed must be a whole number from 0 to 18446744073709551615, not %s\n", seed.c_str());
     return 2;
   }
-  if (options.bot && !options.headTrace.empty()) {
-    std::fputs("peck: --bot and --head-trace both drive the head; give one of them\n", stderr);
+  if (options.bot + !options.headTrace.empty() + options.xr > 1) {
+    std::fputs("peck: --bot, --head-trace and --xr each drive the head; give one of them\n", stderr);
     return 2;
   }
   return peck::Run(options);

@@ -20,6 +20,7 @@
 #include "platform/devices/BotDriver.h"
 #include "platform/devices/Devices.h"
 #include "platform/devices/HeadTrace.h"
+#include "platform/devices/openxr/OpenXRDriver.h"
 #include "platform/scene/Preferences.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneManager.h"
@@ -81,6 +82,15 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
   if (!scenes.LoadSceneList(error)) return Fail(error);
 
   if (options.bot) world.Service<Devices>().UseDriver<BotDriver>(options.seed);
+  const OpenXRDriver* headset = nullptr;
+  if (options.xr) {
+    if (std::unique_ptr<OpenXRDriver> driver = OpenXRDriver::Open({}, error)) {
+      headset = driver.get();
+      world.Service<Devices>().SetDriver(std::move(driver));
+    } else {
+      std::fprintf(stderr, "peck: %s; the head holds still\n", error.c_str());
+    }
+  }
   if (!options.headTrace.empty() && !InstallHeadTrace(world, options.headTrace, 1.0f / options.fps, error))
     return Fail(error);
   Telemetry telemetry;
@@ -111,7 +121,8 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
   const long frames = std::lround(options.seconds * options.fps);
   const float frameTime = 1.0f / options.fps;
   std::string shownScene = scenes.ActiveSceneName();
-  for (long frame = 0; frame < frames && !scenes.QuitRequested(); ++frame) {
+  // A headset's runtime may end the session (the player quits from its menu): the run ends with it.
+  for (long frame = 0; frame < frames && !scenes.QuitRequested() && !(headset && headset->Finished()); ++frame) {
     world.Frame(frameTime);
     if (options.log && scenes.ActiveSceneName() != shownScene) {
       shownScene = scenes.ActiveSceneName();

@@ -22,6 +22,7 @@ struct RunOptions {
 
   std::string headTrace;    // a head-motion trace to drive the devices with ("" = the head holds still)
   bool bot = false;         // the bot player drives the devices
+  bool xr = false;          // a headset drives the devices through OpenXR (falls back to a still head without one)
   std::string summary;           // write the per-level summary as JSON here ("" = none)
   std::string telemetry;         // write positions of chosen objects here as CSV ("" = none)
   std::string telemetryObjects;  // names or tags (globs, comma-separated); "" = the player and pooled objects in use

@@ -41,6 +41,7 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32 && "layers are 0-31");
+  if (layer_ != layer) ++Transform::changes_;
   layer_ = layer;
 }
 

@@ -10,6 +10,7 @@ void Transform::MarkDirty() {
   // Children inherit the change of the world pose; a subtree already dirty still bumps its versions.
   dirty_ = true;
   ++version_;
+  ++changes_;
   for (Transform* child : children_) child->MarkDirty();
 }
 

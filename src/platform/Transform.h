@@ -80,6 +80,9 @@ class Transform {
 
   /// Grows by one with every change of this transform's world pose (own or an ancestor's).
   std::uint32_t Version() const { return version_; }
+  /// Grows with every change of any transform's pose and any object's layer, in every world: while it
+  /// stands still, nothing that places colliders has changed (the physics queries skip their walk).
+  static std::uint64_t ChangeCount() { return changes_; }
 
  private:
   friend class SceneObject;
@@ -97,6 +100,7 @@ class Transform {
   mutable Quaternion worldRotation_{};
   mutable bool dirty_ = true;
   std::uint32_t version_ = 0;
+  static inline std::uint64_t changes_ = 0;
 };
 
 }  // namespace peck

@@ -294,7 +294,11 @@ Task PlayerMovement::Jump(Vector3 jumpstrenght) {
   isMomentum = false;
   forwardTimer = 0;
   jumpForce = jumpstrenght;
-  co_await NextFrame{};
+  // The push must get one moving frame before the ground check may end it: a blast knocks the player in
+  // the same moment that it freezes the game, and a frozen frame does not lift the body off the ground.
+  do {
+    co_await NextFrame{};
+  } while (Time::DeltaTime() <= 0);
   isJumping = false;
 }
 

@@ -218,8 +218,10 @@ TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPress
       const ObjectId goal = bot.GoalId();
       world.Frame(kDt);
       for (const VisibleObject& seen : bot.Seen()) {
-        EXPECT_NE(seen.object->Name(), "ResetButton");
-        EXPECT_NE(seen.object->Name(), "Button");
+        const Object* o = world.Resolve(seen.id);  // what the last look saw may be gone since
+        if (!o) continue;
+        EXPECT_NE(static_cast<const SceneObject*>(o)->Name(), "ResetButton");
+        EXPECT_NE(static_cast<const SceneObject*>(o)->Name(), "Button");
       }
       if (bot.counts().thrusts > before) {
         const Object* o = world.Resolve(bot.GoalId().IsNull() ? goal : bot.GoalId());
@@ -232,6 +234,29 @@ TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPress
   EXPECT_EQ(nextPress(), "Level01Pad");
   openMenu();
   EXPECT_EQ(nextPress(), "Level02Pad");
+}
+
+// A button destroyed between two looks (a menu that closes) is no longer aimed at, and nothing of it is
+// read after it is gone.
+TEST(BotMenuTest, AButtonDestroyedBetweenLooksIsForgotten) {
+  World world;
+  world.settings().tags.push_back("MainCamera");
+  SceneObject* head = SceneObject::Create("Head", SceneObject::Create("Rig"));
+  head->SetTag("MainCamera");
+  head->AddComponent<Camera>();
+  head->transform().SetLocalPosition({0, 1.6f, 0});
+  SceneObject* pad = SceneObject::Create("Level01Pad");
+  pad->transform().SetPosition({1.0f, 1.6f, 2});  // off the view axis: the bot has to turn to it first
+  pad->AddComponent<BoxCollider>()->size = {0.3f, 0.3f, 0.05f};
+  BotDriver& bot = world.Service<Devices>().UseDriver<BotDriver>(2);
+  bot.lookEvery = 10;  // one look at the start, none for a while
+  world.Frame(kDt);
+  ASSERT_EQ(bot.Seen().size(), 1u);
+  SceneObject::Destroy(pad);
+  world.Frame(kDt);
+  for (int i = 0; i < 72; ++i) world.Frame(kDt);
+  EXPECT_TRUE(bot.Seen().empty());
+  EXPECT_EQ(bot.counts().thrusts, 0);
 }
 
 }  // namespace

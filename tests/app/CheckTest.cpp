@@ -56,7 +56,8 @@ TEST_F(ContentCopy, PassesOnSoundContentAndListsEveryProblemOfABrokenCopyWithFil
       << run.output;
 
   // Three faults in three files: a misspelt field in a template, broken YAML in a scene, a listed scene
-  // without its file. Each is reported at its place; the sound files still load.
+  // without its file. Each is reported once at its place (the scene that places the broken template fails
+  // with the template's message); the sound files still load.
   std::string rig = Read("templates/PlayerRig.yaml");
   const std::string field = "        zTreshold: 0.06";
   const std::size_t at = rig.find(field);
@@ -71,7 +72,7 @@ TEST_F(ContentCopy, PassesOnSoundContentAndListsEveryProblemOfABrokenCopyWithFil
   for (const std::string& expected : std::vector<std::string>{
            "templates/PlayerRig.yaml:" + std::to_string(rigLine) + ":", "did you mean \"zTreshold\"",
         "scenes/Walk.yaml:3:", "malformed YAML", "scenes.yaml:4:5: scene 2 \"Gone\" has no file scenes/Gone.yaml",
-        "0 scenes and " + std::to_string(templates - 1) + " templates loaded, 4 problems"})
+        "0 scenes and " + std::to_string(templates - 1) + " templates loaded, 3 problems"})
     EXPECT_NE(run.output.find(expected), std::string::npos) << expected << "\n" << run.output;
 }
 

@@ -123,13 +123,14 @@ TEST_F(FlowFixture, AReloadRebuildsTheActiveSceneAndPlacesThePlayer) {
   loader->LoadNext(Scenes::Level01);
   ASSERT_TRUE(RunUntil([&] { return Revealed("Level01"); }, 200));
   SceneObject* player = world.FindWithTag("player");
-  EXPECT_EQ(player->transform().Position(), Vector3(0, 0, -4));
+  const Vector3 spawn = SceneSetup::Instance()->playerSpawn->transform().Position();
+  EXPECT_EQ(player->transform().Position(), spawn);
   const SceneSetup* before = SceneSetup::Instance();
-  player->transform().SetPosition({3, 0, 3});
+  player->transform().SetPosition(spawn + Vector3(3, 0, 3));
   Take();
   loader->Reload();
   ASSERT_TRUE(RunUntil([&] { return Revealed("Level01") && SceneSetup::Instance() != before; }, 200));
-  EXPECT_EQ(player->transform().Position(), Vector3(0, 0, -4));
+  EXPECT_EQ(player->transform().Position(), spawn);
   const Events events = Take();
   EXPECT_NE(std::find(events.begin(), events.end(), "fade close"), events.end());
   EXPECT_NE(std::find(events.begin(), events.end(), "S C E N E = ready SceneSetup"), events.end());
@@ -152,7 +153,11 @@ TEST_F(FlowFixture, ADeathRunsPlayerOutBehindTheCoverAndPlayerInAfterIt) {
   PlayerManager::Instance()->CallDeath();
   EXPECT_TRUE(setup->set);
   Frames(100);
-  EXPECT_EQ(Take(), (Events{"fade close", "cover on", "mode Locked", "out, cover on", "fade open", "in, cover off",
+  // The level's own player-out reaction (its match) moves the player to the spawn point; that move's
+  // message is the level's, not the hand-shake's.
+  Events seen = Take();
+  std::erase_if(seen, [](const std::string& e) { return e.rfind("S C E N E = player Moved", 0) == 0; });
+  EXPECT_EQ(seen, (Events{"fade close", "cover on", "mode Locked", "out, cover on", "fade open", "in, cover off",
                             "fade none", "cover off"}));
   EXPECT_FALSE(setup->set);
 

@@ -13,7 +13,10 @@
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/rendering/Material.h"
+#include "platform/assets/Assets.h"
 #include "platform/scene/Preferences.h"
+#include "platform/scene/ProjectSettingsFile.h"
+#include "platform/scene/SceneLoader.h"
 #include "ui/HudFixture.h"
 #include "ui/PeckHint.h"
 #include "ui/UI_CalibrationBread.h"
@@ -118,7 +121,7 @@ TEST_F(CalibrationBread, TheTimedHintComesWhenTheBreadIsNotFreedInTime) {
   EXPECT_EQ(bread->hp, 2);
 }
 
-TEST_F(Menus, TheTitleStartLocksThePlayerPopsOutAndAsksForTheLevelSelection) {
+TEST_F(Menus, TheTitleStartLocksThePlayerPopsOutAndAsksForTheLevelSelectionOrTheTitle) {
   world.BeginConstruction();
   SceneObject::Create("Title")->AddComponent<TitleManager>();
   PlayerUI* ui = SceneObject::Create("HUD")->AddComponent<PlayerUI>();
@@ -136,6 +139,15 @@ TEST_F(Menus, TheTitleStartLocksThePlayerPopsOutAndAsksForTheLevelSelection) {
   EXPECT_EQ(loader->toLoad, GameScenes::LevelSelection);
   Frames(15);
   EXPECT_FALSE(start->sceneObject().ActiveSelf());
+
+  // The way home: the same, towards the title.
+  loader->loadNext = false;
+  hub->ModeUpdate(Modes::Selection);
+  start->sceneObject().SetActive(true);
+  start->BackHome();
+  EXPECT_EQ(hub->gameMode, Modes::Locked);
+  EXPECT_TRUE(loader->loadNext);
+  EXPECT_EQ(loader->toLoad, GameScenes::Title);
 }
 
 // ---- Level selection ----
@@ -314,6 +326,36 @@ TEST_F(LevelPads, TheBonusPadIsHiddenWhileItsLevelIsLockedAndOpensAtItsScore) {
     EXPECT_EQ(loader->toLoad, GameScenes::Level05);
     EXPECT_FALSE(bonus->coll->Enabled());
   }
+}
+
+// The level selection's own scene data, read from a store where level 1 has a fresh best of 120.
+TEST_F(Menus, TheLevelSelectionScenesPadsReadTheStore) {
+  SaveManager::saveInt("Level01", 120);
+  SaveManager::saveBool("Level01new", true);
+  std::string error;
+  ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error)) << error;
+  ASSERT_TRUE(AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) << error;
+  SceneLoader sceneLoader(world, PECK_CONTENT_DIR);
+  const SceneLoadResult scene = sceneLoader.LoadFile(PECK_CONTENT_DIR "/scenes/LevelSelection.yaml");
+  ASSERT_TRUE(scene) << scene.error;
+  Frames(2);
+  auto pad = [&](int i) {
+    SceneObject* o = world.Find("Menu/Pad" + std::to_string(i));
+    return o ? o->GetComponent<UI_LevelSelector>() : nullptr;
+  };
+  for (int i = 1; i <= 5; ++i) ASSERT_NE(pad(i), nullptr) << i;
+  UI_MeshNumbers* best = pad(1)->numbers.Get();
+  ASSERT_NE(best, nullptr);
+  EXPECT_FLOAT_EQ(best->displayValue, 120);
+  EXPECT_TRUE(pad(1)->hsText->Enabled());
+  EXPECT_TRUE(pad(2)->coll->Enabled()) << "120 reaches level 1's target of 100";
+  EXPECT_FLOAT_EQ(pad(3)->numbers->displayValue, 150) << "the score level 2 needs";
+  EXPECT_TRUE(pad(3)->selectionDots->Enabled());
+  EXPECT_FALSE(pad(4)->numbers->sceneObject().ActiveSelf());
+  EXPECT_FALSE(pad(5)->coll->Enabled());
+  SceneObject* bonus = world.Find("Menu/BonusPad");
+  ASSERT_NE(bonus, nullptr);
+  EXPECT_FALSE(bonus->ActiveSelf()) << "the bonus pad hides while level 5 is locked";
 }
 
 // ---- Peck hint ----

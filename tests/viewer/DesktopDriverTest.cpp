@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ViewerProcess.h"
-#include "app/viewer/DesktopDriver.h"
+#include "platform/devices/DesktopDriver.h"
 #include "app/viewer/InputScript.h"
 #include "app/viewer/SceneReload.h"
 #include "platform/Log.h"
@@ -34,7 +34,7 @@ class DesktopHeadTest : public ::testing::Test {
     ASSERT_TRUE(AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) << error;
     scenes = &world.Service<SceneManager>();
     scenes->SetContentFolder(PECK_CONTENT_DIR);
-    driver = &world.Service<Devices>().UseDriver<viewer::DesktopDriver>(kDt);
+    driver = &world.Service<Devices>().UseDriver<DesktopDriver>(kDt);
     Debug::SetCapture([this](long frame, LogLevel, std::string_view m) {
       logs.push_back(std::to_string(frame) + " " + std::string(m));
     });
@@ -56,7 +56,7 @@ class DesktopHeadTest : public ::testing::Test {
   testing::TempFolder folder{"peck-desktop-head"};
   World world;
   SceneManager* scenes = nullptr;
-  viewer::DesktopDriver* driver = nullptr;
+  DesktopDriver* driver = nullptr;
   std::vector<std::string> logs;
 };
 
@@ -142,7 +142,7 @@ TEST(InputScriptTest, EventsHoldUntilReleasedAndMouseMovesAddUp) {
   viewer::InputScript script;
   std::string error;
   ASSERT_TRUE(script.Parse("2 press right\n2 mouse 5 1\n2 mouse 5 1\n4 release right\n", "s", error)) << error;
-  viewer::DesktopInput input;
+  DesktopInput input;
   script.Apply(2, input);
   EXPECT_TRUE(input.stickRight);
   EXPECT_EQ(input.mouse, Vector2(10, -2)) << "script y counts up, window y down";

@@ -36,7 +36,9 @@ inline std::string DisplayPrefix(std::string& why) {
   const char* display = std::getenv("DISPLAY");
   if (display && *display) return " ";
   if (RunCommand("command -v xvfb-run >/dev/null 2>&1").exitCode != 0) {
-    why = "no display server can start: DISPLAY is not set and xvfb-run is not installed";
+    // No X server to start: the viewer's scripted runs can still draw offscreen through EGL.
+    if (RunCommand(PECK_VIEW_BINARY " --frames 1 --size 16x16 >/dev/null 2>&1").exitCode == 0) return " ";
+    why = "no display server can start: DISPLAY is not set, xvfb-run is not installed and offscreen drawing fails";
     return "";
   }
   // Parallel test runs each start their own server; a per-process first number keeps them apart.

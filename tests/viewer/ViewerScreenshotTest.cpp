@@ -66,15 +66,18 @@ TEST(ViewerScreenshotTest, TheTitleShowsTheDaySkyAboveAndTheTitleSignWhereItProj
     for (int y : {0, 5})
       EXPECT_TRUE(Near(image.At(x, y), day)) << "at " << x << "," << y;
 
-  // The title sign (white display material) at the pixel its world centre projects to, from the head
+  // The title sign at the pixel its world position projects to, from the head
   // camera at its rest pose in the rig: 1.6 m up at the spawn point, looking along +z.
   Camera camera;  // the rig's camera keeps the default field of view
   const Matrix4x4 view = Matrix4x4::TRS({0, 1.6f, 0}, Quaternion::Identity(), Vector3::One()).Inverse();
   const Vector4 clip = camera.ProjectionMatrix(480.0f / 270.0f) * (view * Vector4(0, 2.4f, 3, 1));
   const int px = static_cast<int>((clip.x / clip.w + 1) * 0.5f * 480);
   const int py = static_cast<int>((1 - clip.y / clip.w) * 0.5f * 270);
-  EXPECT_TRUE(Near(image.At(px, py), Color::White())) << "title sign at " << px << "," << py;
-  EXPECT_FALSE(Near(image.At(px, py + 40), Color::White())) << "below the sign is not the sign";
+  // The sign is its white panel with a yellow label in front.
+  const Color panel = Color::White(), label{1, 0.9f, 0.3f, 1};
+  EXPECT_TRUE(Near(image.At(px, py), panel) || Near(image.At(px, py), label))
+      << "title sign at " << px << "," << py << ": " << Near(image.At(px, py), panel).message();
+  EXPECT_TRUE(Near(image.At(px, py - 40), day)) << "above the sign is sky";
 }
 
 TEST(ViewerScreenshotTest, TheDeveloperToolsScreenshotIsWrittenAsPngWhenTheDebugDisplayOpens) {

@@ -180,7 +180,7 @@ View GlRenderer::ViewOf(World& world, float aspect, Vector3 fallbackPosition, Qu
     return v;
   }
   // No camera in the scene: look from the desktop head, as a default camera would.
-  Camera defaults;
+  static const Camera defaults;
   v.position = fallbackPosition;
   v.rotation = fallbackRotation;
   v.view = Matrix4x4::TRS(fallbackPosition, fallbackRotation, Vector3::One()).Inverse();
@@ -222,6 +222,7 @@ void GlRenderer::Collect(World& world, const View& view) {
   world_.clear();
   headLocked_.clear();
   overlay_.clear();
+  cover_.clear();
   worldStrip_.clear();
   hudStrip_.clear();
   skyStrip_.clear();
@@ -236,8 +237,10 @@ void GlRenderer::Collect(World& world, const View& view) {
     for (const ParticleEffect* effect : service->particleEffects.Items()) {
       if (!effect || !effect->IsAlive() || !effect->IsActiveAndEnabled()) continue;
       const SceneObject& object = effect->sceneObject();
+      // Coloured by the effect's renderer when it has one, else in a few bright colours of their own.
       const Renderer* r = object.GetComponent<Renderer>();
-      const Look look = r ? LookOf(r->sharedMaterial(), object, Shader::Globals()) : ObjectLook(object);
+      const Look look = r ? LookOf(r->sharedMaterial(), object, Shader::Globals()) : Look{};
+      constexpr Color bright[] = {{1, 0.85f, 0.2f, 1}, {1, 0.35f, 0.35f, 1}, {0.35f, 0.8f, 1, 1}, {0.5f, 1, 0.4f, 1}};
       const Vector3 center = object.transform().Position();
       const float life = std::max(effect->startLifetime, 0.05f);
       const float spread = 0.15f + 0.6f * std::fmod(effect->time(), life) / life;
@@ -248,7 +251,7 @@ void GlRenderer::Collect(World& world, const View& view) {
           return static_cast<float>(seed >> 8) / static_cast<float>(1u << 24) * 2 - 1;
         };
         const Vector3 d{next(), next(), next()};
-        AddBillboard(worldStrip_, center + d * spread, 0.06f, look.color, view);
+        AddBillboard(worldStrip_, center + d * spread, 0.06f, r ? look.color : bright[i % 4], view);
       }
       ++stats_.particles;
     }
@@ -283,10 +286,6 @@ void GlRenderer::Collect(World& world, const View& view) {
   fog_ = g.Has("_fogcolor");
   fogColor_ = fog_ ? g.GetColor("_fogcolor") : Color::White();
   floorColor_ = g.Has("_floorcolor") ? g.GetColor("_floorcolor") : Color(0.45f, 0.5f, 0.4f, 1);
-  // The cover goes last, over everything else on the display.
-  std::stable_partition(overlay_.begin(), overlay_.end(),
-                        [](const Item& i) { return !(i.renderer && i.renderer->sharedMaterial() &&
-                                                      i.renderer->sharedMaterial()->shader == "peck/fader"); });
 }
 
 void GlRenderer::CollectObject(const SceneObject& object, const View& view, bool headLocked) {
@@ -338,7 +337,11 @@ void GlRenderer::CollectObject(const SceneObject& object, const View& view, bool
     if (!mesh || mesh->triangles.empty()) continue;
     const Item item{r, mesh, object.transform().LocalToWorld(), look.color, static_cast<int>(look.mode)};
     if (headLocked) {
-      (Translucent(item.mode) ? overlay_ : headLocked_).push_back(item);
+      // The fader's cover goes last, over everything else on the display.
+      if (material && material->shader == "peck/fader")
+        cover_.push_back(item);
+      else
+        (Translucent(item.mode) ? overlay_ : headLocked_).push_back(item);
       ++stats_.headLocked;
     } else {
       world_.push_back(item);
@@ -448,6 +451,7 @@ void GlRenderer::Draw(World& world, const View& view, int width, int height) {
   DrawStrip(hudStrip_, view);
   glDisable(GL_DEPTH_TEST);
   DrawItems(overlay_, view, true);
+  DrawItems(cover_, view, true);
   glEnable(GL_DEPTH_TEST);
   glBindVertexArray(0);
   glUseProgram(0);

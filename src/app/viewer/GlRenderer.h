@@ -47,7 +47,7 @@ class GlRenderer {
   GlRenderer(const GlRenderer&) = delete;
   GlRenderer& operator=(const GlRenderer&) = delete;
 
-  /// The view of the world's main camera at this aspect, or, without one, from `fallbackPose`.
+  /// The view of the world's main camera at this aspect, or, without one, from the fallback pose (the desktop head).
   static View ViewOf(World& world, float aspect, Vector3 fallbackPosition, Quaternion fallbackRotation);
 
   /// Draws the world into the bound framebuffer of `width` × `height` pixels.
@@ -84,7 +84,7 @@ class GlRenderer {
   unsigned meshProgram_ = 0, flatProgram_ = 0;
   unsigned stripVao_ = 0, stripVbo_ = 0;
   std::unordered_map<const Mesh*, GpuMesh> meshes_;
-  std::vector<Item> world_, headLocked_, overlay_;
+  std::vector<Item> world_, headLocked_, overlay_, cover_;
   // Camera-facing triangles (x, y, z, r, g, b, a per vertex): stars, world lines and particles, display lines.
   std::vector<float> skyStrip_, worldStrip_, hudStrip_;
   std::vector<Vector3> points_;       // scratch for lines and trails

@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/viewer/DesktopDriver.h"
+#include "platform/devices/DesktopDriver.h"
 
 namespace peck::viewer {
 

@@ -9,13 +9,14 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <cstdio>
 #include <deque>
 #include <filesystem>
 #include <fstream>
 #include <thread>
 
-#include "app/viewer/DesktopDriver.h"
+#include "platform/devices/DesktopDriver.h"
 #include "app/viewer/GlRenderer.h"
 #include "app/viewer/InputScript.h"
 #include "app/viewer/OpenAlAudio.h"
@@ -192,7 +193,18 @@ int RunWith(const ViewerOptions& options) {
   InputScript script;
   std::string error;
   if (!options.inputScript.empty() && !script.Load(options.inputScript, error)) return Fail(error);
+  // The recording is written at the end; a place it cannot go is found out before anything is played.
+  std::ofstream recordFile;
+  if (!options.record.empty()) {
+    if (std::filesystem::is_directory(options.record)) return Fail(options.record + ": is a folder, not a trace file");
+    recordFile.open(options.record, std::ios::binary | std::ios::app);  // a file already there stays until the end
+    if (!recordFile) return Fail(options.record + ": cannot write the head-motion trace");
+    recordFile.close();
+  }
 
+  // A scripted run needs no screen: without a display server it draws offscreen (EGL), unless told otherwise.
+  if (options.frames > 0 && !std::getenv("DISPLAY") && !std::getenv("WAYLAND_DISPLAY"))
+    setenv("SDL_VIDEODRIVER", "offscreen", 0);
   SdlSession sdl;
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return Fail(std::string("no display: ") + SDL_GetError());
   SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
@@ -235,6 +247,24 @@ int RunWith(const ViewerOptions& options) {
     desktop = &world.Service<Devices>().UseDriver<DesktopDriver>(frameTime);
     if (!options.record.empty()) desktop->Record(&recording);
   }
+  // Written once, when the run ends (also when it ends on a failed screenshot), so the game played is kept.
+  bool saved = options.record.empty();
+  auto SaveRecording = [&]() -> bool {
+    if (saved) return true;
+    saved = true;
+    recordFile.open(options.record, std::ios::binary | std::ios::trunc);
+    // How to replay it, as a comment the trace reader skips.
+    char seconds[32];
+    std::snprintf(seconds, sizeof seconds, "%.9g", static_cast<double>(recording.rows.size()) / options.fps);
+    recordFile << "# recorded by peck-view: " << recording.rows.size() << " frames at " << options.fps
+               << " Hz; replay with\n"
+               << "# peck" << (options.scene.empty() ? std::string() : " --scene " + options.scene) << " --seed "
+               << options.seed << " --fps " << options.fps << " --seconds " << seconds << " --head-trace "
+               << options.record << "\n"
+               << FormatHeadTrace(recording);
+    recordFile.close();
+    return static_cast<bool>(recordFile);
+  };
   auto capture = std::make_unique<PngCapture>();
   PngCapture& captures = *capture;
   ScreenCapture::SetBackend(world, std::move(capture));
@@ -316,11 +346,9 @@ int RunWith(const ViewerOptions& options) {
     // The scripted capture goes through the same screen capture as the developer tools' screenshots.
     const bool last = options.frames > 0 && frame + 1 == options.frames;
     if (last && !options.screenshot.empty() && !ScreenCapture::CaptureScreenshot(options.screenshot, 1))
-      return Fail(options.screenshot + ": the screenshot was refused");
+      return SaveRecording(), Fail(options.screenshot + ": the screenshot was refused");
     const std::uint64_t allocsBefore = options.allocationCount ? options.allocationCount() : 0;
     world.Frame(frameTime);
-    if (options.allocationCount)
-      stats.allocsPerFrame = static_cast<float>(options.allocationCount() - allocsBefore);
     if (options.log && scenes.ActiveSceneName() != shownScene) {
       shownScene = scenes.ActiveSceneName();
       std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
@@ -335,6 +363,8 @@ int RunWith(const ViewerOptions& options) {
     const DeviceFrame& head = world.Service<Devices>().Readings();
     const View view = GlRenderer::ViewOf(world, aspect, head.head.position, head.head.rotation);
     renderer.Draw(world, view, width, height);
+    // The game's frame and its drawing; the overlay itself is not counted.
+    if (options.allocationCount) stats.allocsPerFrame = static_cast<float>(options.allocationCount() - allocsBefore);
 
     // Screenshots of this frame: the picture as drawn, or drawn again at a multiple of the window's size.
     for (const PngCapture::Request& r : captures.requests) {
@@ -352,7 +382,7 @@ int RunWith(const ViewerOptions& options) {
         renderer.Draw(world, view, width, height);
       }
       if (!ok) {
-        if (last && r.path == options.screenshot) return Fail(why);
+        if (last && r.path == options.screenshot) return SaveRecording(), Fail(why);
         Debug::LogWarning("ScreenCapture: \"" + r.path + "\" not written: " + why);
       }
     }
@@ -383,19 +413,7 @@ int RunWith(const ViewerOptions& options) {
     }
   }
 
-  if (!options.record.empty()) {
-    std::ofstream out(options.record, std::ios::binary);
-    // How to replay it, as a comment the trace reader skips.
-    char seconds[32];
-    std::snprintf(seconds, sizeof seconds, "%.9g", static_cast<double>(recording.rows.size()) / options.fps);
-    out << "# recorded by peck-view: " << recording.rows.size() << " frames at " << options.fps << " Hz; replay with\n"
-        << "# peck" << (options.scene.empty() ? std::string() : " --scene " + options.scene) << " --seed "
-        << options.seed << " --fps " << options.fps << " --seconds " << seconds << " --head-trace "
-        << options.record << "\n";
-    out << FormatHeadTrace(recording);
-    out.close();
-    if (!out) return Fail(options.record + ": cannot write the head-motion trace");
-  }
+  if (!SaveRecording()) return Fail(options.record + ": cannot write the head-motion trace");
   return 0;
 }
 

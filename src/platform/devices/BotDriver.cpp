@@ -104,6 +104,11 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
       if (lookTimer_ <= 0) {
         Look(*eye);
         lookTimer_ = lookEvery;
+      } else {
+        // Between looks, what was seen may have been destroyed: it is no longer there to aim at.
+        seen_.erase(std::remove_if(seen_.begin(), seen_.end(),
+                                   [](const VisibleObject& v) { return ResolveObject(v.id) != v.object; }),
+                    seen_.end());
       }
       Decide(*eye, dt);
     }

@@ -1,6 +1,7 @@
 #include "platform/physics/Physics.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/SceneObject.h"
 #include "platform/physics/PhysicsWorld.h"
@@ -133,6 +134,181 @@ bool ByDistance(const QueryHit& a, const QueryHit& b) {
   return a.state->serial < b.state->serial;
 }
 
+// ---- Exact sweeps of a sphere against the primitive shapes ----
+// The sphere's centre moves o + t·d for t in [0, 1]. Each test gives the first t at which the centre comes
+// within `r` of the shape, for a sphere that does not overlap the shape at t = 0 (callers check that first).
+
+bool SweepToPoint(const btVector3& o, const btVector3& d, const btVector3& c, btScalar r, btScalar& t) {
+  const btVector3 m = o - c;
+  const btScalar b = m.dot(d);
+  const btScalar cc = m.dot(m) - r * r;
+  if (cc > 0 && b > 0) return false;  // outside and moving away
+  const btScalar a = d.dot(d);
+  if (a <= 0) return false;
+  const btScalar disc = b * b - a * cc;
+  if (disc < 0) return false;
+  t = std::max(btScalar(0), (-b - std::sqrt(disc)) / a);
+  return t <= 1;
+}
+
+bool SweepToSegment(const btVector3& o, const btVector3& d, const btVector3& p, const btVector3& q, btScalar r,
+                    btScalar& t) {
+  btScalar best = 2, ts = 0;
+  if (SweepToPoint(o, d, p, r, ts)) best = ts;
+  if (SweepToPoint(o, d, q, r, ts) && ts < best) best = ts;
+  const btVector3 axis = q - p;
+  const btScalar axis2 = axis.dot(axis);
+  if (axis2 > SIMD_EPSILON) {
+    // The round side: the ray against the infinite cylinder, kept where it meets the segment's span.
+    const btVector3 po = o - p;
+    const btVector3 dPerp = d - axis * (d.dot(axis) / axis2);
+    const btVector3 oPerp = po - axis * (po.dot(axis) / axis2);
+    const btScalar a = dPerp.dot(dPerp);
+    if (a > SIMD_EPSILON) {
+      const btScalar b = oPerp.dot(dPerp);
+      const btScalar disc = b * b - a * (oPerp.dot(oPerp) - r * r);
+      if (disc >= 0) {
+        const btScalar tc = (-b - std::sqrt(disc)) / a;
+        const btScalar along = (po + d * tc).dot(axis) / axis2;
+        if (tc >= 0 && tc <= 1 && along >= 0 && along <= 1 && tc < best) best = tc;
+      }
+    }
+  }
+  t = best;
+  return best <= 1;
+}
+
+btVector3 ClosestOnSegment(const btVector3& x, const btVector3& p, const btVector3& q) {
+  const btVector3 axis = q - p;
+  const btScalar axis2 = axis.dot(axis);
+  const btScalar along = axis2 > 0 ? btClamped((x - p).dot(axis) / axis2, btScalar(0), btScalar(1)) : btScalar(0);
+  return p + axis * along;
+}
+
+btVector3 ClosestOnBox(const btVector3& x, const btVector3& h) {
+  return {btClamped(x.x(), -h.x(), h.x()), btClamped(x.y(), -h.y(), h.y()), btClamped(x.z(), -h.z(), h.z())};
+}
+
+// A box of half extents h centred at the origin; the rounded box it and the sphere make is hit on a face,
+// or on the rounded edge or corner of the region the ray enters it through.
+bool SweepToBox(const btVector3& o, const btVector3& d, const btVector3& h, btScalar r, btScalar& t) {
+  btScalar tmin = 0, tmax = 1;
+  for (int i = 0; i < 3; ++i) {
+    const btScalar lo = -h[i] - r, hi = h[i] + r;
+    if (std::fabs(d[i]) < SIMD_EPSILON) {
+      if (o[i] < lo || o[i] > hi) return false;
+      continue;
+    }
+    btScalar t1 = (lo - o[i]) / d[i], t2 = (hi - o[i]) / d[i];
+    if (t1 > t2) std::swap(t1, t2);
+    tmin = std::max(tmin, t1);
+    tmax = std::min(tmax, t2);
+    if (tmin > tmax) return false;
+  }
+  const btVector3 p = o + d * tmin;
+  int below = 0, above = 0;
+  for (int i = 0; i < 3; ++i) {
+    if (p[i] < -h[i]) below |= 1 << i;
+    if (p[i] > h[i]) above |= 1 << i;
+  }
+  const int outside = below | above;
+  const int count = (outside & 1) + ((outside >> 1) & 1) + ((outside >> 2) & 1);
+  if (count <= 1) {
+    t = tmin;
+    return true;
+  }
+  auto corner = [&](int flipped) {  // the corner on the entry side, with the axes in `flipped` mirrored
+    btVector3 c;
+    for (int i = 0; i < 3; ++i) c[i] = ((below >> i) & 1) != ((flipped >> i) & 1) ? -h[i] : h[i];
+    return c;
+  };
+  btScalar best = 2, te = 0;
+  for (int i = 0; i < 3; ++i) {
+    const int axis = 1 << i;
+    // Edge regions test their one edge (along the axis that is inside); corner regions the three edges
+    // that meet at the corner.
+    if (count == 2 && (outside & axis)) continue;
+    if (SweepToSegment(o, d, corner(0), corner(axis), r, te) && te < best) best = te;
+  }
+  t = best;
+  return best <= 1;
+}
+
+// The nearest hit of a swept sphere over the broadphase's candidates: exact tests for standalone boxes,
+// spheres and capsules, Bullet's general sweep for the rest (bodies' compounds, meshes). Colliders the
+// sphere overlaps at its start are passed over, as the general sweep's skip list does.
+struct NearestSweep : btBroadphaseRayCallback {
+  PhysicsImpl* impl;
+  std::uint32_t mask;
+  bool triggers;
+  btVector3 from, to, d;
+  btScalar r;
+  const btConvexShape* castShape;
+  SweepCallback* general;  // receives the general sweeps' hits
+  bool startOverlapsKnown = false;  // the general sweep's skip list is made the first time it is needed
+  QueryHit best;
+  bool found = false;
+
+  bool process(const btBroadphaseProxy* proxy) override {
+    if (!ObjectPasses(proxy, mask, triggers)) return true;
+    auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
+    const btCollisionShape* shape = object->getCollisionShape();
+    const int type = shape->getShapeType();
+    const bool primitive = (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE ||
+                            type == CAPSULE_SHAPE_PROXYTYPE) &&
+                           shape->getLocalScaling() == btVector3(1, 1, 1);
+    ColliderState* c = primitive ? impl->Lookup(object, -1) : nullptr;
+    if (!c) {
+      // The general sweep, with the skip list made the first time it is needed.
+      if (!startOverlapsKnown) {
+        impl->GatherStartOverlaps(FromBt(from), static_cast<float>(r), mask, triggers);
+        startOverlapsKnown = true;
+      }
+      btCollisionWorld::objectQuerySingle(castShape, btTransform(btQuaternion::getIdentity(), from),
+                                          btTransform(btQuaternion::getIdentity(), to), object, shape,
+                                          object->getWorldTransform(), *general, 0);
+      return true;
+    }
+    if (!impl->Accept(c, mask, triggers)) return true;
+    const btTransform& frame = object->getWorldTransform();
+    const btTransform inverse = frame.inverse();
+    const btVector3 o = inverse * from;
+    const btVector3 dl = inverse.getBasis() * d;
+    btScalar t = 0;
+    btVector3 surface;
+    if (type == SPHERE_SHAPE_PROXYTYPE) {
+      const btScalar radius = static_cast<const btSphereShape*>(shape)->getRadius();
+      if (o.length2() <= (radius + r) * (radius + r)) return true;  // overlapping at the start
+      if (!SweepToPoint(o, dl, btVector3(0, 0, 0), radius + r, t)) return true;
+      const btVector3 centre = o + dl * t;
+      surface = centre.fuzzyZero() ? btVector3(0, 0, 0) : centre.normalized() * radius;
+    } else if (type == CAPSULE_SHAPE_PROXYTYPE) {
+      const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+      btVector3 half(0, 0, 0);
+      half[capsule->getUpAxis()] = capsule->getHalfHeight();
+      const btScalar radius = capsule->getRadius();
+      if ((o - ClosestOnSegment(o, -half, half)).length2() <= (radius + r) * (radius + r)) return true;
+      if (!SweepToSegment(o, dl, -half, half, radius + r, t)) return true;
+      const btVector3 centre = o + dl * t;
+      const btVector3 axisPoint = ClosestOnSegment(centre, -half, half);
+      const btVector3 out = centre - axisPoint;
+      surface = axisPoint + (out.fuzzyZero() ? btVector3(0, 0, 0) : out.normalized() * radius);
+    } else {
+      const btVector3 h = static_cast<const btBoxShape*>(shape)->getHalfExtentsWithMargin();
+      if ((o - ClosestOnBox(o, h)).length2() <= r * r) return true;
+      if (!SweepToBox(o, dl, h, r, t)) return true;
+      surface = ClosestOnBox(o + dl * t, h);
+    }
+    if (found && t >= best.fraction) return true;
+    const btVector3 centre = o + dl * t;
+    btVector3 normal = centre - surface;
+    normal = normal.fuzzyZero() ? -dl.normalized() : normal.normalized();
+    found = true;
+    best = {c, static_cast<float>(t), FromBt(frame * surface), FromBt(frame.getBasis() * normal)};
+    return true;
+  }
+};
+
 }  // namespace
 
 bool PhysicsImpl::Accept(const ColliderState* c, std::uint32_t mask, bool triggers) const {
@@ -192,21 +368,43 @@ bool PhysicsImpl::SphereNearest(Vector3 from, Vector3 to, float radius, std::uin
                                 RaycastHit& hit) {
   hit = RaycastHit{};
   if (from == to) return false;
-  GatherStartOverlaps(from, radius, mask, triggers);
-  SweepCallback cb;
-  cb.impl = this;
-  cb.mask = mask;
-  cb.triggers = triggers;
-  cb.all = false;
-  cb.skip = &startOverlaps_;
-  cb.hits = nullptr;
-  querySphere_.setUnscaledRadius(std::max(radius, 1e-4f));
-  dynamics_->convexSweepTest(&querySphere_, btTransform(btQuaternion::getIdentity(), ToBt(from)),
-                             btTransform(btQuaternion::getIdentity(), ToBt(to)), cb, 0);
-  if (!cb.found) return false;
-  const Vector3 dir = (to - from).Normalized();
-  if (Vector3::Dot(cb.best.normal, dir) > 0) cb.best.normal = -cb.best.normal;
-  FillHit(hit, cb.best, Vector3::Distance(from, to));
+  radius = std::max(radius, 1e-4f);
+  querySphere_.setUnscaledRadius(radius);
+  SweepCallback general;
+  general.impl = this;
+  general.mask = mask;
+  general.triggers = triggers;
+  general.all = false;
+  general.skip = &startOverlaps_;
+  general.hits = nullptr;
+  startOverlaps_.clear();
+  NearestSweep sweep;
+  sweep.impl = this;
+  sweep.mask = mask;
+  sweep.triggers = triggers;
+  sweep.from = ToBt(from);
+  sweep.to = ToBt(to);
+  sweep.d = sweep.to - sweep.from;
+  sweep.r = radius;
+  sweep.castShape = &querySphere_;
+  sweep.general = &general;
+  const btVector3 direction = sweep.d.normalized();
+  for (int i = 0; i < 3; ++i) {
+    sweep.m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+    sweep.m_signs[i] = sweep.m_rayDirectionInverse[i] < 0;
+  }
+  sweep.m_lambda_max = direction.dot(sweep.d);
+  const btVector3 reach(radius, radius, radius);
+  broadphase_->rayTest(sweep.from, sweep.to, sweep, -reach, reach);
+  const QueryHit* best = nullptr;
+  if (sweep.found) best = &sweep.best;
+  if (general.found && (!best || general.best.fraction < best->fraction)) {
+    const Vector3 dir = (to - from).Normalized();
+    if (Vector3::Dot(general.best.normal, dir) > 0) general.best.normal = -general.best.normal;
+    best = &general.best;
+  }
+  if (!best) return false;
+  FillHit(hit, *best, Vector3::Distance(from, to));
   return true;
 }
 

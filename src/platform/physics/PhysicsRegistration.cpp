@@ -77,6 +77,7 @@ void PhysicsImpl::AddCollider(Collider& collider) {
   c.childIndex = -1;
   collider.state_ = &c;
   watch_[c.slot] = {&collider.transform(), &collider.sceneObject(), 0, 0, true};
+  watchDirty_ = true;
   ++colliderCount_;
   if (!c.controller) Attach(c, FindBody(collider));
 }
@@ -176,6 +177,7 @@ void PhysicsImpl::RemoveBody(Rigidbody& rb) {
 
 void PhysicsImpl::MarkForBuild(ColliderState& c) {
   c.needsBuild = true;
+  watchDirty_ = true;
   if (c.slot < watch_.size()) watch_[c.slot].dirty = true;
 }
 

@@ -27,8 +27,14 @@ void PhysicsImpl::Sync(bool full) {
       if (c->serial && !c->controller) Attach(*c, FindBody(*c->collider));
   }
 
+  // Between steps, a query finds nothing to do when no transform moved, no layer changed and no collider
+  // waits for a build since the last look: the walks over every collider are skipped.
+  const bool unchanged = !full && !watchDirty_ && Transform::ChangeCount() == syncedChanges_;
+  syncedChanges_ = Transform::ChangeCount();
+  watchDirty_ = false;  // set again by anything marked for a build from here on
+
   // Colliders: layer, trigger flag, shape and pose.
-  for (std::uint32_t slot = 1; slot < colliders_.Size(); ++slot) {
+  for (std::uint32_t slot = 1; !unchanged && slot < colliders_.Size(); ++slot) {
     // Queries run often: between steps only colliders that moved, changed layer or wait for a build are
     // looked at closely (from a compact list); edits of shape fields (size, radius, ...) and of the
     // trigger flag of colliders that stay put reach the simulation at the next step.
@@ -120,6 +126,7 @@ void PhysicsImpl::Sync(bool full) {
   }
   // Shapes and standalone objects.
   for (auto& cp : colliders_) {
+    if (unchanged) break;
     ColliderState& c = *cp;
     if (!c.serial || !c.needsBuild) continue;
     RemoveStandalone(c);
@@ -136,6 +143,7 @@ void PhysicsImpl::Sync(bool full) {
 
   // Bodies whose transforms were set: placed there (a teleport; kinematic bodies keep no velocity from it).
   for (auto& bp : bodies_) {
+    if (unchanged) break;
     BodyState& b = *bp;
     if (!b.serial || !b.inWorld) continue;
     const std::uint32_t version = b.rb->transform().Version();

@@ -1,6 +1,12 @@
 // Rays, lines, sphere sweeps and overlaps: hits, misses, masks, triggers, nearest of several, all hits,
 // queries that start inside a collider.
 
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "platform/physics/CapsuleCollider.h"
 #include "platform/physics/PhysicsFixture.h"
 
 namespace peck::test {
@@ -129,6 +135,62 @@ TEST_F(QueryTest, SphereCastCases) {
       EXPECT_NEAR(hit.point.z, c.pointZ, 5e-3f);
     }
   }
+}
+
+// The nearest sweep tests boxes, spheres and capsules exactly; the list of all hits goes through Bullet's
+// general sweep. Over many sweeps through turned, scaled and offset shapes both find the same first hit.
+TEST_F(PhysicsTest, NearestSweepsAgreeWithTheGeneralSweepOnEveryPrimitive) {
+  std::mt19937 rng(11);
+  std::uniform_real_distribution<float> where(-6, 6), size(0.2f, 2.5f), turn(0, 360), unit(-1, 1), radius(0.05f, 1);
+  for (int i = 0; i < 40; ++i) {
+    SceneObject* o = Object("Shape", {where(rng), where(rng) * 0.3f, where(rng)});
+    o->transform().SetRotation(Quaternion::Euler(turn(rng), turn(rng), turn(rng)));
+    if (i % 5 == 0) o->transform().SetLocalScale({1.5f, 0.5f, 1});  // scale baked into the shape
+    switch (i % 3) {
+      case 0: o->AddComponent<BoxCollider>()->size = {size(rng), size(rng), size(rng)}; break;
+      case 1: o->AddComponent<SphereCollider>()->radius = size(rng) * 0.5f; break;
+      default: {
+        auto* c = o->AddComponent<CapsuleCollider>();
+        c->radius = size(rng) * 0.3f;
+        c->height = size(rng) * 2;
+        c->direction = i % 4 == 3 ? 2 : i % 4;
+        c->center = {0.2f, 0, -0.1f};
+      }
+    }
+  }
+  int compared = 0;
+  std::vector<RaycastHit> all;
+  for (int k = 0; k < 600; ++k) {
+    const Vector3 origin{where(rng) * 1.5f, where(rng) * 0.5f, where(rng) * 1.5f};
+    const Vector3 direction = Vector3{unit(rng), unit(rng) * 0.5f, unit(rng)}.Normalized();
+    const float r = radius(rng);
+    RaycastHit nearest;
+    const bool found = Physics::SphereCast(origin, r, direction, nearest, 15);
+    Physics::SphereCastAll(origin, r, direction, all, 15);
+    const RaycastHit* reference = nullptr;
+    for (const RaycastHit& h : all)
+      if (h.distance > 0) {  // start overlaps are listed at 0 and passed over by the nearest sweep
+        reference = &h;
+        break;
+      }
+    SCOPED_TRACE("sweep " + std::to_string(k));
+    if (found != (reference != nullptr)) {
+      // Only a grazing touch may be found by one and missed by the other: its normal is square to the sweep.
+      const Vector3 normal = found ? nearest.normal : reference->normal;
+      EXPECT_LT(std::fabs(Vector3::Dot(normal, direction)), 0.1f) << (found ? "found a miss" : "missed a hit");
+      continue;
+    }
+    if (!found) continue;
+    ++compared;
+    EXPECT_NEAR(nearest.distance, reference->distance, 2e-2f);  // box edges are rounded by 5 mm in Bullet
+    if (nearest.collider == reference->collider) {
+      EXPECT_LT(Vector3::Distance(nearest.point, reference->point), 5e-2f);
+      EXPECT_GT(Vector3::Dot(nearest.normal, reference->normal), 0.9f);
+    }
+    EXPECT_NEAR(nearest.normal.Magnitude(), 1, 1e-3f);
+    EXPECT_LE(Vector3::Dot(nearest.normal, direction), 1e-3f) << "the normal faces the sweep";
+  }
+  EXPECT_GT(compared, 150);
 }
 
 TEST_F(QueryTest, SphereCastAllSortsByDistanceWithStartOverlapsFirst) {

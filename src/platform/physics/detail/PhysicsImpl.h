@@ -194,6 +194,8 @@ class PhysicsImpl {
   bool queriesHitTriggers = true;
   std::vector<Collider*> checkScratch;  // CheckSphere's unused result list
 
+  /// Colliders a sphere overlaps (touching counts), into the start-overlap list; sets the query sphere.
+  void GatherStartOverlaps(Vector3 center, float radius, std::uint32_t mask, bool triggers);
   ColliderState* Lookup(const btCollisionObject* object, int childIndex) const;
   bool Accept(const ColliderState* c, std::uint32_t mask, bool triggers) const;
   /// What a controller never collides with: itself, triggers, its own object's colliders and those below it.
@@ -231,7 +233,6 @@ class PhysicsImpl {
   void DeliverSide(Collider& self, Rigidbody* selfBody, Collider& other, Rigidbody* otherBody, const PairRecord& pair,
                    bool selfIsA, int kind);
   PairRecord* FindCurrent(std::uint64_t key);
-  void GatherStartOverlaps(Vector3 center, float radius, std::uint32_t mask, bool triggers);
 
   // Controllers.
   struct SweepResult {
@@ -270,6 +271,8 @@ class PhysicsImpl {
   std::uint32_t nextSerial_ = 1;
   int colliderCount_ = 0, bodyCount_ = 0;
   bool attachmentsDirty_ = false;
+  bool watchDirty_ = true;             // a collider waits for a build or a first look
+  std::uint64_t syncedChanges_ = 0;    // Transform::ChangeCount() at the last sync
   Vector3 gravity_{0, -9.81f, 0};
   std::array<std::uint32_t, 32> layerMatrix_{};
   std::vector<float> scratchVolumes_;

@@ -1,9 +1,9 @@
-#include "app/viewer/DesktopDriver.h"
+#include "platform/devices/DesktopDriver.h"
 
 #include <algorithm>
 #include <cmath>
 
-namespace peck::viewer {
+namespace peck {
 
 namespace {
 constexpr float kPi = 3.14159265358979f;
@@ -104,4 +104,4 @@ void DesktopDriver::Sample(long /*frame*/, DeviceFrame& out) {
   }
 }
 
-}  // namespace peck::viewer
+}  // namespace peck

@@ -7,7 +7,7 @@
 #include "platform/devices/DeviceFrame.h"
 #include "platform/devices/HeadTrace.h"
 
-namespace peck::viewer {
+namespace peck {
 
 /// What the desktop reported since the previous frame.
 struct DesktopInput {
@@ -72,4 +72,4 @@ class DesktopDriver : public DeviceDriver {
   HeadTrace* record_ = nullptr;
 };
 
-}  // namespace peck::viewer
+}  // namespace peck

@@ -1,0 +1,97 @@
+#pragma once
+// A real headset through OpenXR: the device driver that reads the head and the controllers from any
+// conformant runtime through the system's OpenXR loader.
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/devices/DeviceFrame.h"
+
+namespace peck {
+
+/// What the driver asks of the runtime.
+struct OpenXRSettings {
+  std::string applicationName = "Peck";
+  /// Further instance extensions to enable; each must be offered, or Open fails naming it.
+  std::vector<std::string> extensions;
+  /// API layers to enable besides those the environment names (XR_ENABLE_API_LAYERS).
+  std::vector<std::string> apiLayers;
+  /// Height of the rig's floor below the runtime's LOCAL origin (the head at start), used when the runtime
+  /// has no STAGE space to measure the floor with; metres.
+  float eyeHeight = 1.6f;
+};
+
+/// Drives the device layer from an OpenXR runtime: a session without graphics (XR_MND_headless) whose
+/// frame loop runs in Sample, one runtime frame per game frame.
+///
+/// Each sample polls the runtime's events (beginning the session when it is ready and ending it when it
+/// stops), waits for and begins a frame, locates the head at the frame's predicted display time, syncs
+/// the controller actions and ends the frame. It reports:
+///   head pose       VIEW in STAGE (or in LOCAL raised by `eyeHeight`), turned into rig space
+///   acceleration    change of the head's linear velocity since the previous frame over the display
+///                   time between them, in the headset's axes (x right, y up, z toward the back of the
+///                   head); zero on the first frame and whenever the runtime reports no velocity
+///   angular velocity  the runtime's, in the headset's axes
+///   worn            the session is visible or focused
+///   thumbstick, back, fire   the "thumbstick", "back" and "select" actions (all released unless focused)
+/// Until the session runs, and after it stops, the head holds its pose and nothing is pressed.
+class OpenXRDriver : public DeviceDriver {
+ public:
+  /// Session states, as the runtime reports them.
+  enum class SessionState { Unknown, Idle, Ready, Synchronized, Visible, Focused, Stopping, LossPending, Exiting };
+
+  /// Connects to the runtime: instance, system, session, spaces and actions. On failure returns nullptr
+  /// with a one-line reason in `error` (no runtime installed, no headset, a missing extension, ...).
+  static std::unique_ptr<OpenXRDriver> Open(const OpenXRSettings& settings, std::string& error);
+  /// Stops the session cleanly if it still runs, then releases everything.
+  ~OpenXRDriver() override;
+
+  void Sample(long frame, DeviceFrame& out) override;
+
+  SessionState State() const { return state_; }
+  /// The session has begun and not yet ended: frames run.
+  bool Running() const { return running_; }
+  /// The runtime wants the application to close (the session exits or is lost, the instance is lost).
+  bool Finished() const { return finished_; }
+  /// Asks the runtime to end the session; the following samples end it as the runtime's states come.
+  void RequestExit();
+  /// Ends the session now: asks to exit, runs frames and events until the runtime has stopped the
+  /// session, ends it and releases everything. Returns true when the session reached EXITING (or was never
+  /// begun). Safe to call twice.
+  bool Close();
+
+  /// Predicted display time of the current frame (the runtime's clock, nanoseconds); 0 before the first.
+  std::int64_t DisplayTime() const { return displayTime_; }
+  /// The runtime's frame period, seconds (0 until the first frame).
+  float FramePeriod() const { return framePeriod_; }
+  /// The runtime's name as it reports it.
+  const std::string& RuntimeName() const { return runtimeName_; }
+  /// Path of the controllers' interaction profile in use, "" while none is.
+  const std::string& InteractionProfile() const { return profile_; }
+  /// The reference space the head is located in: "STAGE" or "LOCAL".
+  const char* BaseSpaceName() const;
+  /// The runtime's instance handle as a number, for a caller that reaches extension functions itself.
+  std::uint64_t InstanceHandle() const;
+
+  struct Impl;
+
+ private:
+  OpenXRDriver();
+  void PollEvents();
+  void RunFrame(DeviceFrame& out);
+  void Fail(const std::string& what);
+
+  std::unique_ptr<Impl> impl_;
+  SessionState state_ = SessionState::Unknown;
+  bool running_ = false;
+  bool finished_ = false;
+  bool closed_ = false;
+  std::int64_t displayTime_ = 0;
+  float framePeriod_ = 0;
+  std::string runtimeName_;
+  std::string profile_;
+};
+
+}  // namespace peck

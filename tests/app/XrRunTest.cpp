@@ -1,0 +1,46 @@
+// The runner's --xr: a headset's runtime drives the run, and a missing runtime costs one line, not the run.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+
+#include "app/PeckProcess.h"
+
+namespace peck {
+namespace {
+
+// Runs the binary with the loader pointed at `runtime` (a runtime manifest), standard error included.
+testing::RunResult PeckWithRuntime(const std::string& runtime, const std::string& arguments) {
+  const std::string command = "env -u XR_LOADER_DEBUG -u XR_ENABLE_API_LAYERS XR_RUNTIME_JSON=" + runtime + " " +
+                              PECK_BINARY + " " + arguments + " 2>&1";
+  testing::RunResult run{-1, {}};
+  FILE* pipe = popen(command.c_str(), "r");
+  if (!pipe) return run;
+  std::array<char, 512> buffer;
+  while (std::fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
+  const int status = pclose(pipe);
+  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return run;
+}
+
+const std::string kScene = "--xr --scene " PECK_CONTENT_DIR "/test/peck-target.yaml --seconds 0.5";
+
+TEST(XrRunTest, AMissingRuntimeIsOneLineAndTheRunGoesOn) {
+  const testing::RunResult run = PeckWithRuntime(::testing::TempDir() + "no-runtime.json", kScene);
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.output.rfind("peck: OpenXR: no runtime is available", 0), 0u) << run.output;
+  EXPECT_NE(run.output.find("the head holds still\n"), std::string::npos) << run.output;
+  EXPECT_EQ(run.output.find('\n'), run.output.size() - 1) << "one line: " << run.output;
+}
+
+TEST(XrRunTest, TheTestRuntimeRunsTheSceneQuietly) {
+  const testing::RunResult run = PeckWithRuntime(PECK_XR_TEST_RUNTIME, kScene);
+  EXPECT_EQ(run.exitCode, 0) << run.output;
+  EXPECT_EQ(run.output, "");
+  EXPECT_EQ(testing::Peck("--xr --bot --seconds 0").exitCode, 2);
+}
+
+}  // namespace
+}  // namespace peck
