@@ -41,7 +41,7 @@ set +e
 status=$?
 set -e
 after="$(ls "$findings" | wc -l)"
-if [ "$status" -ne 0 ] || [ "$after" -ne "$before" ]; then
+if [ "$status" -ne 0 ] || [ "$after" -gt "$before" ]; then
   echo "fuzz.sh: $target found a fault (exit $status); see $findings" >&2
   exit 1
 fi
