@@ -3,12 +3,14 @@
 // music plays.
 #include <benchmark/benchmark.h>
 
+#include <cstdint>
 #include <string>
 
 #include "match/MatchManager.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Assets.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Preferences.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
@@ -58,8 +60,14 @@ void BM_MatchFrameWithTheDisplayCounting(benchmark::State& state) {
   };
   // Warm-up: bumps, ticks and bites have run and overlapped, so the routine slots have grown to their need.
   for (int i = 0; i < 72 * 3; ++i) step();
-  bench::AllocScope allocs(state);
-  for (auto _ : state) allocs.Frame(step);
+  const std::uint64_t physicsBefore = PhysicsWorld::LibraryAllocations();
+  {
+    bench::AllocScope allocs(state);
+    for (auto _ : state) allocs.Frame(step);
+  }
+  // The part of allocs_per_frame made inside the physics library's own allocator (contact bookkeeping).
+  state.counters["physics_allocs_per_frame"] =
+      static_cast<double>(PhysicsWorld::LibraryAllocations() - physicsBefore) / static_cast<double>(state.iterations());
   state.counters["match_running"] = match->matchRunning ? 1 : 0;
 }
 

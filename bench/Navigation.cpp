@@ -92,7 +92,56 @@ void BM_CrowdFrame(benchmark::State& state) {
   state.counters["crowd"] = nav.CrowdSize();
 }
 
+// The dense case: N pigeon-sized agents crowd round one piece of bread, each sent to a point of a small ring
+// around it (the eating places) and on to another once there, so they jostle for room all the time.
+void BM_CrowdDense(benchmark::State& state) {
+  World world;
+  Navigation& nav = world.Service<Navigation>();
+  NavMeshBuildSettings settings;
+  settings.agentRadius = 0.3f;
+  if (!nav.Bake(MakeLevel(), settings)) {
+    state.SkipWithError("bake failed");
+    return;
+  }
+  NavMeshHit centre;
+  nav.SamplePosition({0, 0, 0}, centre, 5, kNavAllAreas);
+  std::vector<Vector3> ring;
+  for (int i = 0; i < 8; ++i) {
+    const float a = 2 * Mathf::PI * static_cast<float>(i) / 8;
+    ring.push_back(centre.position + Vector3{Mathf::Cos(a), 0, Mathf::Sin(a)} * 0.8f);
+  }
+  const auto count = static_cast<std::size_t>(state.range(0));
+  std::mt19937 rng(5);
+  std::uniform_real_distribution<float> around(-6, 6);
+  std::vector<NavMeshAgent*> agents;
+  for (std::size_t i = 0; i < count; ++i) {
+    NavMeshHit start;
+    nav.SamplePosition(centre.position + Vector3{around(rng), 0, around(rng)}, start, 3, kNavAllAreas);
+    SceneObject* o = SceneObject::Create("Pigeon");
+    o->transform().SetPosition(start.position);
+    auto* a = o->AddComponent<NavMeshAgent>();
+    a->radius = 0.3f;
+    a->height = 0.6f;
+    a->speed = 3;
+    a->stoppingDistance = 0.2f;
+    a->avoidancePriority = static_cast<int>(i % 100);
+    agents.push_back(a);
+  }
+  std::size_t next = 0;
+  auto frame = [&] {
+    for (NavMeshAgent* a : agents)
+      if (!a->hasPath() || (!a->pathPending() && a->remainingDistance() < a->stoppingDistance))
+        a->SetDestination(ring[next++ % ring.size()]);
+    world.Frame(kFrame);
+  };
+  for (int i = 0; i < 144; ++i) frame();
+  bench::AllocScope allocs(state);
+  for (auto _ : state) allocs.Frame(frame);
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(count));
+}
+
 BENCHMARK(BM_BakeLevel)->Arg(20)->Arg(30)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CrowdDense)->Arg(10)->Arg(30)->Arg(100)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CrowdFrame)->Arg(10)->Arg(100)->Arg(1000)->Unit(benchmark::kMicrosecond);
 
 }  // namespace

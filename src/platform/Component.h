@@ -75,7 +75,7 @@ class Component : public Object {
   friend class SceneObject;
   friend class RoutineScheduler;
 
-  enum MomentBits : std::uint8_t { kFrame = 1, kAfterFrame = 2, kPhysicsStep = 4 };
+  enum MomentBits : std::uint8_t { kFrame = 1, kAfterFrame = 2, kPhysicsStep = 4, kTriggerMoments = 8, kContactMoments = 16 };
 
   SceneObject* owner_ = nullptr;
   const ComponentType* type_ = nullptr;

@@ -70,6 +70,8 @@ Component* SceneObject::Attach(std::unique_ptr<Component> owned, const Component
   c->owner_ = this;
   c->type_ = &type;
   c->moments_ = moments;
+  if (moments & Component::kTriggerMoments) ++triggerListeners_;
+  if (moments & Component::kContactMoments) ++contactListeners_;
   world_.Register(*c);
   components_.push_back(std::move(owned));
   world_.AddComponentToLists(*c);

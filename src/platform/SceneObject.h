@@ -80,6 +80,11 @@ class SceneObject : public Object {
   SceneObject* Parent() const;
   SceneObject& Root();
 
+  /// Whether a component here overrides a trigger (contact) moment: the physics service reports each
+  /// step's touching pairs only to objects that listen.
+  bool ListensToTriggers() const { return triggerListeners_ > 0; }
+  bool ListensToContacts() const { return contactListeners_ > 0; }
+
  private:
   friend class World;
   friend class Transform;
@@ -98,7 +103,8 @@ class SceneObject : public Object {
   bool inConstruction_ = false;
   bool freed_ = false;          // being torn down
   std::size_t storeIndex_ = 0;  // position in the world's object store
-  std::size_t rootIndex_ = static_cast<std::size_t>(-1);  // position in the world's root list, or -1
+  std::size_t rootIndex_ = static_cast<std::size_t>(-1);
+  std::uint16_t triggerListeners_ = 0, contactListeners_ = 0;  // attached components that override those moments  // position in the world's root list, or -1
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
 };

@@ -18,7 +18,9 @@
 
 namespace peck {
 
+class Collider;
 class Component;
+struct Collision;
 struct DataNode;
 class LoadContext;
 
@@ -112,6 +114,17 @@ constexpr std::uint8_t MomentsOf() {
   if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) bits |= 1;
   if constexpr (!std::is_same_v<decltype(&T::OnAfterFrame), void (Component::*)()>) bits |= 2;
   if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>) bits |= 4;
+  // Listeners of trigger and contact moments: pairs nobody listens to are not reported each step.
+  using TriggerMoment = void (Component::*)(Collider&);
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerEnter), TriggerMoment> ||
+                !std::is_same_v<decltype(&T::OnTriggerStay), TriggerMoment> ||
+                !std::is_same_v<decltype(&T::OnTriggerExit), TriggerMoment>)
+    bits |= 8;
+  using ContactMoment = void (Component::*)(const Collision&);
+  if constexpr (!std::is_same_v<decltype(&T::OnContactEnter), ContactMoment> ||
+                !std::is_same_v<decltype(&T::OnContactStay), ContactMoment> ||
+                !std::is_same_v<decltype(&T::OnContactExit), ContactMoment>)
+    bits |= 16;
   return bits;
 }
 

@@ -342,6 +342,8 @@ void World::DestroyComponentNow(Component& c) {
   if (c.created_) c.OnDestroy();
   RemoveComponentFromLists(c);
   SceneObject& o = *c.owner_;
+  if (c.moments_ & Component::kTriggerMoments) --o.triggerListeners_;
+  if (c.moments_ & Component::kContactMoments) --o.contactListeners_;
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
   std::unique_ptr<Component> owned = std::move(*it);
   o.components_.erase(it);

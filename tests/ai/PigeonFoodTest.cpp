@@ -169,7 +169,7 @@ TEST_F(PigeonFoodTest, AnEngagedPigeonClosesInAndPecksItsTarget) {
   ASSERT_TRUE(RunUntilState(attacker, State::Idle, 2)) << "one engagement, one peck";
 }
 
-TEST_F(PigeonFoodTest, AnEngagementGivesUpOnATargetThatIsGoneOrTooFar) {
+TEST_F(PigeonFoodTest, AnEngagementEndsOnATargetThatIsTooFarOrGoneAndAHitEndsTheFollowing) {
   AI_Pigeon* attacker = placed[0];
   AI_Pigeon* target = placed[3];
   attacker->info->selectedActor = &target->sceneObject();
@@ -180,6 +180,17 @@ TEST_F(PigeonFoodTest, AnEngagementGivesUpOnATargetThatIsGoneOrTooFar) {
   ASSERT_TRUE(RunUntilState(attacker, State::Idle, 2));
   EXPECT_FALSE(attacker->info->selectedActor);
   EXPECT_TRUE(target->info->followers.empty());
+
+  // Hit while it follows, it is no follower any more.
+  target->transform().SetPosition(attacker->transform().Position() + Vector3{0, 0, 8});
+  attacker->info->selectedActor = &target->sceneObject();
+  attacker->UpdateState(State::Engage);
+  Run(attacker->blinkDelay + attacker->blinkHold + 0.05f);
+  ASSERT_EQ(target->info->followers.size(), 1u);
+  Peck(attacker, attacker->transform().Position() + Vector3{0, 0.3f, -1}, 2, 1, true);
+  EXPECT_TRUE(target->info->followers.empty());
+  EXPECT_FALSE(attacker->didRegister);
+  ASSERT_TRUE(RunUntilState(attacker, State::Idle, 10));
 
   attacker->info->selectedActor = &target->sceneObject();
   attacker->UpdateState(State::Engage);

@@ -1,6 +1,7 @@
 #pragma once
-// The pigeon test level, loaded with the project's settings and assets. The match is not running until a
-// test starts it, so the brains leave the bodies alone unless a test wants them to decide.
+// The pigeon test level, loaded with the project's settings and assets. The level would start its match on
+// loading; here it does not run until a test starts it, so the brains leave the bodies alone unless a test
+// wants them to decide.
 
 #include <gtest/gtest.h>
 
@@ -51,10 +52,12 @@ class PigeonLevel : public ::testing::Test {
     SceneLoader loader(world, PECK_CONTENT_DIR);
     const SceneLoadResult level = loader.LoadFile(PECK_CONTENT_DIR "/test/pigeon-level.yaml");
     ASSERT_TRUE(level) << level.error;
+    match = MatchManager::Instance();
+    ASSERT_NE(match, nullptr);
+    match->StopAllRoutines();  // the level starts its match on loading; a test starts it when it wants
     Frames(2);  // the pools fill on their first frame, the walkable surface bakes
     pooler = ObjectPooler::Instance();
-    match = MatchManager::Instance();
-    ASSERT_TRUE(pooler && match);
+    ASSERT_NE(pooler, nullptr);
     ASSERT_GT(pooler->poolItems.size(), 9u);
     for (std::size_t i = 0; i < 6; ++i) {
       SceneObject* o = PigeonPool().pooledObjects.at(i).Get();

@@ -87,7 +87,7 @@ class PeckTargetScene : public ::testing::Test {
 TEST_F(PeckTargetScene, TheBotTurnsToTheTargetAndPecksItThroughTheDetector) {
   Load(3);
   // Off to the side and low, so the bot must turn and tilt its head first.
-  target->transform().SetPosition({1.2f, 1.0f, 1.6f});
+  target->transform().SetPosition({1.7f, 1.0f, 1.0f});
   Record(world, 72 * 3, recording);
   EXPECT_FALSE(target->ActiveSelf()) << "the target's Hit hook switches it off";
   ASSERT_FALSE(recording.pecks.empty());
@@ -187,9 +187,10 @@ TEST(BotMatchTest, AtAHighFrameRateTheBotPecksHarderUntilTheStartButtonAnswers) 
   EXPECT_NE(run.output.find(" log M A T C H = started"), std::string::npos) << run.output;
 }
 
-// Menus built in code in front of a camera: the bot leaves resets and switches alone and presses the
-// nearest pad; back at the same menu later (new objects, same labels), it presses the pad it has not
-// pressed yet, though the other is nearer.
+// Menus built in code in front of a camera: the bot never presses resets and switches, nor a pad that
+// sits right behind one on its line of sight (the peck would go to the reset), and presses the nearest
+// pad; back at the same menu later (new objects, same labels), it presses the pad it has not pressed yet,
+// though the other is nearer.
 TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPressedYet) {
   World world;
   world.settings().tags.push_back("MainCamera");
@@ -206,8 +207,9 @@ TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPress
   std::vector<SceneObject*> menu;
   auto openMenu = [&] {
     for (SceneObject* o : menu) SceneObject::Destroy(o);
-    menu = {button("ResetButton", {-0.6f, 1.6f, 2}), SceneObject::Create("StereoMono"),
-            button("Level01Pad", {0.2f, 1.6f, 2}), button("Level02Pad", {-0.2f, 1.6f, 2.6f})};
+    menu = {button("ResetButton", {-0.6f, 1.82f, 2}), SceneObject::Create("StereoMono"),
+            button("Level01Pad", {0.2f, 1.6f, 2}), button("Level02Pad", {-0.2f, 1.6f, 2.6f}),
+            button("Level03Pad", {-0.9f, 1.6f, 3})};  // seen just below the reset: a peck would hit the reset
     button("Button", {0.6f, 1.2f, 2}, menu[1]);
   };
   BotDriver& bot = world.Service<Devices>().UseDriver<BotDriver>(9);
@@ -217,12 +219,6 @@ TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPress
       const int before = bot.counts().thrusts;
       const ObjectId goal = bot.GoalId();
       world.Frame(kDt);
-      for (const VisibleObject& seen : bot.Seen()) {
-        const Object* o = world.Resolve(seen.id);  // what the last look saw may be gone since
-        if (!o) continue;
-        EXPECT_NE(static_cast<const SceneObject*>(o)->Name(), "ResetButton");
-        EXPECT_NE(static_cast<const SceneObject*>(o)->Name(), "Button");
-      }
       if (bot.counts().thrusts > before) {
         const Object* o = world.Resolve(bot.GoalId().IsNull() ? goal : bot.GoalId());
         return o ? static_cast<const SceneObject*>(o)->Name() : std::string("?");
@@ -234,6 +230,10 @@ TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPress
   EXPECT_EQ(nextPress(), "Level01Pad");
   openMenu();
   EXPECT_EQ(nextPress(), "Level02Pad");
+  for (int i = 0; i < 6; ++i) {
+    const std::string pressed = nextPress();
+    EXPECT_TRUE(pressed == "Level01Pad" || pressed == "Level02Pad" || pressed == "nothing") << pressed;
+  }
 }
 
 // A button destroyed between two looks (a menu that closes) is no longer aimed at, and nothing of it is
@@ -257,6 +257,47 @@ TEST(BotMenuTest, AButtonDestroyedBetweenLooksIsForgotten) {
   for (int i = 0; i < 72; ++i) world.Frame(kDt);
   EXPECT_TRUE(bot.Seen().empty());
   EXPECT_EQ(bot.counts().thrusts, 0);
+}
+
+// The whole game from build index 0 with the bot: the splash and the set-up, the title's calibration bread
+// and start button, the level selection's first pad and a full match of the first level, as the summary
+// shows it; the same seed gives the same summary.
+TEST(BotFlowTest, TheBotPlaysFromTheSplashThroughTheMenusAndAFullMatchOfTheFirstLevel) {
+  const std::string dir = ::testing::TempDir();
+  auto run = [&](const std::string& name) {
+    const std::string prefs = dir + "/bot-flow-" + name + ".prefs", summary = dir + "/bot-flow-" + name + ".json";
+    std::remove(prefs.c_str());
+    const testing::RunResult result =
+        testing::Peck("--bot --seconds 100 --seed 4 --prefs " + prefs + " --summary " + summary, false);
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    std::ifstream in(summary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    std::remove(prefs.c_str());
+    return text.str();
+  };
+  const std::string json = run("first");
+  EXPECT_NE(json.find("\"scenes\": [\"Splash\", \"Setup\", \"Title\", \"LevelSelection\", \"Level01\""),
+            std::string::npos)
+      << json;
+  // The first level's first visit: its figures up to the next object.
+  const std::size_t at = json.find("{\"scene\": \"Level01\"");
+  ASSERT_NE(at, std::string::npos) << json;
+  const std::string level = json.substr(at, json.find('}', at) - at);
+  auto number = [&](const std::string& key) {
+    const std::size_t k = level.find("\"" + key + "\": ");
+    return k == std::string::npos ? -1 : std::atoi(level.c_str() + k + key.size() + 4);
+  };
+  EXPECT_GT(number("pecks"), 0) << level;
+  EXPECT_GT(number("breadEaten"), 0) << level;
+  EXPECT_GT(number("score"), 0) << level;
+  EXPECT_EQ(number("matchesStarted"), 1) << level;
+  EXPECT_EQ(number("matchesEnded"), 1) << level;
+  EXPECT_EQ(number("best"), number("score")) << "the first match's score is the stored best: " << level;
+  const bool won = number("score") >= number("target");
+  EXPECT_NE(level.find(won ? "\"won\": true" : "\"won\": false"), std::string::npos) << level;
+  EXPECT_NE(level.find("\"newRecord\": true"), std::string::npos) << level;
+  EXPECT_EQ(run("second"), json);
 }
 
 }  // namespace

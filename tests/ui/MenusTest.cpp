@@ -328,9 +328,9 @@ TEST_F(LevelPads, TheBonusPadIsHiddenWhileItsLevelIsLockedAndOpensAtItsScore) {
   }
 }
 
-// The level selection's own scene data, read from a store where level 1 has a fresh best of 120.
+// The level selection's own scene data, read from a store where level 1 has a fresh best of 20.
 TEST_F(Menus, TheLevelSelectionScenesPadsReadTheStore) {
-  SaveManager::saveInt("Level01", 120);
+  SaveManager::saveInt("Level01", 20);
   SaveManager::saveBool("Level01new", true);
   std::string error;
   ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error)) << error;
@@ -346,10 +346,10 @@ TEST_F(Menus, TheLevelSelectionScenesPadsReadTheStore) {
   for (int i = 1; i <= 5; ++i) ASSERT_NE(pad(i), nullptr) << i;
   UI_MeshNumbers* best = pad(1)->numbers.Get();
   ASSERT_NE(best, nullptr);
-  EXPECT_FLOAT_EQ(best->displayValue, 120);
+  EXPECT_FLOAT_EQ(best->displayValue, 20);
   EXPECT_TRUE(pad(1)->hsText->Enabled());
-  EXPECT_TRUE(pad(2)->coll->Enabled()) << "120 reaches level 1's target of 100";
-  EXPECT_FLOAT_EQ(pad(3)->numbers->displayValue, 150) << "the score level 2 needs";
+  EXPECT_TRUE(pad(2)->coll->Enabled()) << "20 reaches level 1's target of 15";
+  EXPECT_FLOAT_EQ(pad(3)->numbers->displayValue, 16) << "the score level 2 needs";
   EXPECT_TRUE(pad(3)->selectionDots->Enabled());
   EXPECT_FALSE(pad(4)->numbers->sceneObject().ActiveSelf());
   EXPECT_FALSE(pad(5)->coll->Enabled());

@@ -24,8 +24,21 @@ constexpr float kMenuPause = 8;      // seconds buttons are left alone after a p
 constexpr float kMemoryTime = 8;     // seconds a thing out of view is remembered
 constexpr float kPressedMemory = 12; // seconds a pressed button is remembered as pressed
 constexpr float kHardestPeak = 80;   // m/s², the hardest thrust the bot makes
+constexpr float kAimClearance = 0.35f; // metres between the aim line and the edge of a thing left alone
 
-bool Contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+bool Lower(char c) { return c >= 'a' && c <= 'z'; }
+
+// Whether `word` appears in `name` as a word of its own: "StartButton", "Start (1)" and "start" have
+// "Start"/"start", "Player" does not have "Play", nor "Restart" "start".
+bool HasWord(std::string_view name, std::string_view word) {
+  for (std::size_t at = name.find(word); at != std::string_view::npos; at = name.find(word, at + 1)) {
+    const bool starts = at == 0 || !Lower(word.front()) || !Lower(name[at - 1]);
+    const std::size_t end = at + word.size();
+    const bool ends = end == name.size() || !Lower(name[end]);
+    if (starts && ends) return true;
+  }
+  return false;
+}
 
 int FramesOf(float seconds, float dt, int least) {
   return std::max(least, static_cast<int>(std::lround(seconds / dt)));
@@ -38,7 +51,7 @@ BotDriver::BotDriver(std::uint64_t seed) : random_(seed) {
   // Buttons by what their labels say: starting and going on first, leaving next, the rest after.
   interests = {
       {"start", {}, {"Start", "Play", "Next", "Continue"}, 6, true},
-      {"leave", {}, {"Exit", "Quit", "Back"}, 5, true},
+      {"leave", {}, {"Exit", "Back"}, 5, true},
       {"button", {}, {"Button", "button", "Pad", "LevelSelector", "Replay", "Retry"}, 4, true},
       {"bread", {"bread"}, {"Bread"}, 3, false},
       {"pickup", {"treat", "powerup"}, {"Clock", "PowerUp", "Turbo", "Hammer"}, 3, false},
@@ -53,11 +66,11 @@ std::string_view BotDriver::Goal() const {
 }
 
 int BotDriver::Classify(const SceneObject& object) const {
-  // Labels a player would not press: anything on or inside them is of no interest.
+  // Labels a player would not press: seen (so as not to peck them by mistake), never a goal.
   const Transform* root = &object.transform();
   for (;;) {
     for (const std::string& word : avoid)
-      if (Contains(root->sceneObject().Name(), word)) return -1;
+      if (HasWord(root->sceneObject().Name(), word)) return AvoidedKind();
     if (!root->Parent()) break;
     root = root->Parent();
   }
@@ -67,7 +80,7 @@ int BotDriver::Classify(const SceneObject& object) const {
     for (const std::string& tag : interest.tags)
       if (object.CompareTag(tag) || rootTag == tag) return static_cast<int>(i);
     for (const std::string& name : interest.names)
-      if (Contains(object.Name(), name)) return static_cast<int>(i);
+      if (HasWord(object.Name(), name)) return static_cast<int>(i);
   }
   return -1;
 }
@@ -176,6 +189,37 @@ void BotDriver::Look(const Transform& eye) {
   }
 }
 
+bool BotDriver::ClearAim(Vector3 eye, const VisibleObject& goal, Vector3& aim) const {
+  // How far the line from the eye to `point` passes from the nearest thing left alone in front of the
+  // goal, less that thing's own size.
+  auto clearance = [&](Vector3 point) {
+    const Vector3 line = (point - eye).Normalized();
+    float least = 1e9f;
+    for (const VisibleObject& seen : seen_) {
+      if (seen.kind != AvoidedKind() || seen.distance > goal.distance + 0.5f) continue;
+      const Vector3 v = seen.point - eye;
+      const float along = Vector3::Dot(v, line);
+      if (along <= 0) continue;
+      const float size = std::max(seen.extents.x, seen.extents.z);
+      least = std::min(least, (v - line * along).Magnitude() - size);
+    }
+    return least;
+  };
+  const Vector3 e = goal.extents * 0.7f;
+  const Vector3 offsets[] = {{0, 0, 0},     {e.x, 0, 0},    {-e.x, 0, 0},    {0, 0, e.z},     {0, 0, -e.z},
+                             {e.x, 0, e.z}, {e.x, 0, -e.z}, {-e.x, 0, e.z}, {-e.x, 0, -e.z}, {0, e.y, 0}};
+  float best = -1e9f;
+  for (const Vector3& offset : offsets) {
+    const float c = clearance(goal.point + offset);
+    if (c > best + 1e-3f) {
+      best = c;
+      aim = goal.point + offset;
+    }
+    if (c >= 1e8f) break;  // nothing left alone anywhere near: the centre will do
+  }
+  return best >= kAimClearance;
+}
+
 int BotDriver::PressCount(const std::string& name) const {
   for (const auto& [pressed, count] : pressCounts_)
     if (pressed == name) return count;
@@ -183,6 +227,7 @@ int BotDriver::PressCount(const std::string& name) const {
 }
 
 bool BotDriver::Skipped(ObjectId id, int kind) const {
+  if (kind == AvoidedKind()) return true;
   if (interests[static_cast<std::size_t>(kind)].menu && menuPause_ > 0) return true;
   return std::any_of(ignored_.begin(), ignored_.end(), [&](const auto& i) { return i.first == id; });
 }
@@ -203,6 +248,35 @@ void BotDriver::FaceToward(const Transform& eye, Vector3 point) {
 }
 
 void BotDriver::Decide(const Transform& eye, float dt) {
+  // Now and then a player looks up and ahead from what they are doing, and notices what has come up
+  // (a menu after the match, a pickup); buttons then win over the task at hand.
+  glanceTimer_ -= dt;
+  if (glanceTimer_ <= 0 && phase_ == Phase::Aim) {
+    glanceTimer_ = random_.Range(glanceEvery * 0.5f, glanceEvery * 1.5f);
+    glanceLeft_ = 0.35f;
+    // Every third glance is a look behind: the view turns half round and the bot carries on from there.
+    if (++glances_ % 3 == 0) {
+      turnAroundLeft_ = static_cast<int>(180 / kSnapAngle);
+      turnAroundWay_ = random_.Value() < 0.5f ? -1 : 1;
+    }
+  }
+  if (turnAroundLeft_ > 0) {
+    wantYaw_ = 0;
+    wantPitch_ = 0;
+    if (phase_ == Phase::Aim && stickFrames_ == 0 && turnPause_ <= 0) {
+      Snap(turnAroundWay_);
+      --turnAroundLeft_;
+    }
+    return;
+  }
+  if (glanceLeft_ > 0) {
+    glanceLeft_ -= dt;
+    wantYaw_ = 0;
+    wantPitch_ = 0;
+    lookTimer_ = std::min(lookTimer_, 0.0f);  // look as soon as the head is up
+    if (std::fabs(pitch_) > 5 || std::fabs(yaw_) > 5 || glanceLeft_ > 0.2f) return;
+    glanceLeft_ = 0;
+  }
   // Choose: the current goal while it is in view and nothing more important is, else the most important
   // thing in view, nearest first, now and then another one of the same importance.
   // Among buttons of one importance, the ones pressed least often in this run come first (a level pad
@@ -263,10 +337,21 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   wander_ = Wander::None;
   const Interest& interest = interests[static_cast<std::size_t>(goal->kind)];
 
+  // The point to aim at: the goal's centre, or another part of it when the line to the centre passes
+  // something the bot leaves alone (the peck goes to whatever the aim meets first). With no clear part,
+  // the goal is left for a while.
+  Vector3 aim;
+  if (!ClearAim(eye.Position(), *goal, aim)) {
+    ignored_.emplace_back(goal_, kIgnoreTime);
+    goal_ = {};
+    goalKind_ = -1;
+    return;
+  }
+
   // Where the goal lies for the head: yaw and pitch in the rig, the head camera's parent.
   const Transform* rig = eye.Parent();
   const Quaternion rigRotation = rig ? rig->Rotation() : Quaternion::Identity();
-  const Vector3 v = Quaternion::Inverse(rigRotation) * (goal->point - eye.Position());
+  const Vector3 v = Quaternion::Inverse(rigRotation) * (aim - eye.Position());
   const float yaw = std::atan2(v.x, v.z) * kRadToDeg;
   float pitch = std::atan2(-v.y, std::sqrt(v.x * v.x + v.z * v.z)) * kRadToDeg;
   const bool walk = !interest.menu && goal->distance > reach;

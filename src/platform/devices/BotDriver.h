@@ -58,7 +58,7 @@ class BotDriver : public DeviceDriver {
   std::vector<std::string> avoid;
 
   float maxTurnRate = 200;   ///< degrees per second the head turns at most
-  float maxHeadYaw = 30;     ///< degrees left or right of the rig's forward before the bot snap-turns instead
+  float maxHeadYaw = 50;     ///< degrees left or right of the rig's forward before the bot snap-turns instead
   float maxPitch = 60;       ///< degrees the bot looks down or up at most
   float aimTolerance = 2;    ///< degrees of aim error accepted before a thrust
   float reach = 2.8f;        ///< metres within which a thing is pecked rather than walked to
@@ -70,11 +70,12 @@ class BotDriver : public DeviceDriver {
   float settleTime = 0.04f;  ///< seconds the head holds still before a thrust
   float hardChance = 0.3f;   ///< share of pecks at things made hard
   float lookEvery = 0.05f;   ///< seconds between looks through the camera
+  float glanceEvery = 4;     ///< seconds between glances up and ahead, on average; every third looks behind
 
   void Sample(long frame, DeviceFrame& out) override;
 
   const Counts& counts() const { return counts_; }
-  /// What the latest look saw (kinds index `interests`).
+  /// What the latest look saw (kinds index `interests`; one past the end marks a thing left alone).
   const std::vector<VisibleObject>& Seen() const { return seen_; }
   /// The kind of the thing the bot is after, or "" while it has none.
   std::string_view Goal() const;
@@ -93,6 +94,9 @@ class BotDriver : public DeviceDriver {
   void Snap(int direction);
   bool Skipped(ObjectId id, int kind) const;
   int PressCount(const std::string& name) const;
+  bool ClearAim(Vector3 eye, const VisibleObject& goal, Vector3& aim) const;
+  /// The kind given to things the bot leaves alone (one past the interests).
+  int AvoidedKind() const { return static_cast<int>(interests.size()); }
   void FaceToward(const Transform& eye, Vector3 point);
   void TurnHead(float dt);
 
@@ -139,6 +143,12 @@ class BotDriver : public DeviceDriver {
   int stick_ = 0;        // thumbstick direction being held (-1, 0, 1)
   int stickFrames_ = 0;  // frames left to hold it
   float turnPause_ = 0;  // seconds before the next snap-turn or look
+
+  float glanceTimer_ = 2;  // seconds to the next glance
+  float glanceLeft_ = 0;   // seconds left of the current glance
+  int glances_ = 0;
+  int turnAroundLeft_ = 0;  // snap-turns left of a look behind
+  int turnAroundWay_ = 1;
 
   Wander wander_ = Wander::None;
   float wanderTime_ = 0;

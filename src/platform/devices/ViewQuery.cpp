@@ -15,11 +15,17 @@ namespace {
 
 constexpr float kTooSmall = 0.01f;
 
-// The centre of what a player sees of an object: its first solid or trigger collider's bounds in its
-// subtree, else its pivot.
-Vector3 SeenCentre(const SceneObject& object) {
-  if (const Collider* collider = object.GetComponentInChildren<Collider>()) return collider->bounds().center;
-  return object.transform().Position();
+// What a player sees of an object: its first solid or trigger collider's bounds in its subtree, else its
+// pivot and no size.
+void SeenBounds(const SceneObject& object, Vector3& centre, Vector3& extents) {
+  if (const Collider* collider = object.GetComponentInChildren<Collider>()) {
+    const Bounds b = collider->bounds();
+    centre = b.center;
+    extents = b.extents;
+    return;
+  }
+  centre = object.transform().Position();
+  extents = {};
 }
 
 }  // namespace
@@ -65,7 +71,8 @@ void ViewQuery::Visit(const SceneObject& object, const Classifier& classify, std
   // Shrunk away to nothing (a button popping out): nothing to see.
   const Vector3 scale = object.transform().LossyScale();
   if (std::fabs(scale.x) < kTooSmall || std::fabs(scale.y) < kTooSmall || std::fabs(scale.z) < kTooSmall) return;
-  const Vector3 centre = SeenCentre(object);
+  Vector3 centre, extents;
+  SeenBounds(object, centre, extents);
   const Vector3 toward = centre - eyePosition_;
   const float distance = toward.Magnitude();
   if (distance > range) return;
@@ -81,7 +88,7 @@ void ViewQuery::Visit(const SceneObject& object, const Classifier& classify, std
       break;
     }
   }
-  out.push_back({object.Id(), &object, kind, centre, distance, angle});
+  out.push_back({object.Id(), &object, kind, centre, extents, distance, angle});
 }
 
 }  // namespace peck

@@ -21,6 +21,7 @@ struct VisibleObject {
   const SceneObject* object = nullptr;  ///< valid for the frame of the query
   int kind = -1;                        ///< what the classifier called it
   Vector3 point;                        ///< the object's centre as seen (its first collider's bounds, else its pivot)
+  Vector3 extents;                      ///< half the size of those bounds (zero without a collider)
   float distance = 0;                   ///< from the eye, metres
   float angle = 0;                      ///< from the eye's forward axis, degrees
 };

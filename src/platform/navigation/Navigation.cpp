@@ -162,7 +162,10 @@ struct Navigation::Impl {
   void RebuildCrowd(int capacity) {
     FreeCrowd();
     crowd = dtAllocCrowd();
-    const float maxRadius = std::max(settings.agentRadius, 0.1f);
+    // The crowd's proximity grid takes cells of three times this radius. Cells of about the neighbour
+    // query's reach (8 radii) keep each query to a few cells: agent-sized cells made the grid walk a third
+    // of a crowd frame.
+    const float maxRadius = std::max(settings.agentRadius, 0.1f) * 4;
     if (!crowd || !crowd->init(capacity, maxRadius, mesh)) {
       Debug::LogError("Navigation: could not make a crowd of " + std::to_string(capacity) + " agents");
       if (crowd) dtFreeCrowd(crowd);
@@ -175,7 +178,7 @@ struct Navigation::Impl {
     avoidance.velBias = 0.5f;
     avoidance.adaptiveDivs = 5;
     avoidance.adaptiveRings = 2;
-    avoidance.adaptiveDepth = 2;
+    avoidance.adaptiveDepth = 1;  // one refinement: pigeons need no finer steering, and sampling dominated
     crowd->setObstacleAvoidanceParams(0, &avoidance);
     for (int i = 0; i < filterCount; ++i) ConfigureFilter(i);
     for (NavMeshAgent* a : agents) PlaceAgent(*a, a->transform().Position(), true);
@@ -259,7 +262,7 @@ struct Navigation::Impl {
     p.height = std::max(a.height, 0.01f);
     p.maxAcceleration = std::max(a.acceleration, 0.0f);
     p.maxSpeed = MaxSpeed(a);
-    p.collisionQueryRange = p.radius * 12.0f;
+    p.collisionQueryRange = p.radius * 8.0f;  // neighbours within 8 radii are steered around
     p.pathOptimizationRange = p.radius * 30.0f;
     p.separationWeight = 2.0f;
     p.updateFlags = flags;

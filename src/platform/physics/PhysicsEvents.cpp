@@ -53,11 +53,14 @@ void PhysicsImpl::CollectPairs() {
         rec->serialA = a->serial;
         rec->serialB = b->serial;
         rec->trigger = a->isTrigger || b->isTrigger;
+        rec->heard = Heard(*a, rec->trigger) || Heard(*b, rec->trigger);
         rec->enteredA = rec->enteredB = false;
         rec->contactCount = 0;
-        rec->relativeVelocity = VelocityAt(*b, point) - VelocityAt(*a, point);
+        rec->relativeVelocity = {};
+        // Contact details go only to listeners of contacts: trigger pairs and unheard pairs skip them.
+        if (!rec->trigger && rec->heard) rec->relativeVelocity = VelocityAt(*b, point) - VelocityAt(*a, point);
       }
-      if (rec->contactCount < Collision::kMaxContacts) {
+      if (!rec->trigger && rec->heard && rec->contactCount < Collision::kMaxContacts) {
         // The manifold's normal points from body1 towards body0.
         const Vector3 n = FromBt(p.m_normalWorldOnB);
         rec->contacts[static_cast<std::size_t>(rec->contactCount++)] = {FromBt(point), flip ? -n : n, p.getDistance()};
@@ -82,6 +85,8 @@ void PhysicsImpl::CollectPairs() {
   // Compare with the last step's pairs: new ones enter, kept ones stay, missing ones exit.
   events_.clear();
   auto push = [&](const PairRecord& p, int kind) {
+    // Enters and exits are always sent (they keep each side's entered flag); stays only where heard.
+    if (kind == 1 && !p.heard) return;
     ColliderState& a = *colliders_[p.slotA];
     ColliderState& b = *colliders_[p.slotB];
     events_.push_back({p.key, kind, p, a.collider, b.collider, a.body ? a.body->rb : nullptr,
@@ -104,6 +109,14 @@ void PhysicsImpl::CollectPairs() {
     }
   }
   current_.swap(next_);
+}
+
+bool PhysicsImpl::Heard(const ColliderState& c, bool trigger) const {
+  const SceneObject& own = c.collider->sceneObject();
+  if (trigger ? own.ListensToTriggers() : own.ListensToContacts()) return true;
+  if (!c.body) return false;
+  const SceneObject& body = c.body->rb->sceneObject();
+  return trigger ? body.ListensToTriggers() : body.ListensToContacts();
 }
 
 PairRecord* PhysicsImpl::FindCurrent(std::uint64_t key) {

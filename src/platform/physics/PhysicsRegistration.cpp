@@ -141,6 +141,12 @@ void PhysicsImpl::AddBody(Rigidbody& rb) {
   b.kinematic = rb.isKinematic;
   rb.state_ = &b;
   ++bodyCount_;
+  // Bodies register as a level is made (pools included): the solver grows its arrays then, not in a step.
+  if (bodyCount_ > reservedBodies_) {
+    reservedBodies_ = std::max(2 * bodyCount_, 64);
+    constexpr int kContactsPerBody = 8;  // a box resting on two others keeps up to eight points
+    solver_->Reserve(reservedBodies_ + 1, kContactsPerBody * reservedBodies_);
+  }
   attachmentsDirty_ = true;
 }
 

@@ -144,6 +144,7 @@ struct PairRecord {
   std::uint32_t slotA = 0, slotB = 0;
   std::uint32_t serialA = 0, serialB = 0;
   bool trigger = false;
+  bool heard = false;                       // a component on either side listens to this kind of moment
   bool enteredA = false, enteredB = false;  // each side has had its enter
   int contactCount = 0;
   std::array<ContactPoint, Collision::kMaxContacts> contacts{};  // normals point towards a
@@ -158,6 +159,20 @@ struct QueryHit {
 };
 
 class PairFilter;
+
+/// Bullet's solver with its work arrays grown ahead: they would otherwise grow inside a step, by a heap
+/// block, the first time a step meets more bodies or contacts than any step before.
+class ReservingSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  void Reserve(int bodies, int contacts) {
+    m_tmpSolverBodyPool.reserve(bodies);
+    m_tmpSolverContactConstraintPool.reserve(contacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+    m_tmpSolverContactRollingFrictionConstraintPool.reserve(contacts);
+    m_orderTmpConstraintPool.reserve(contacts);
+    m_orderFrictionConstraintPool.reserve(2 * contacts);
+  }
+};
 
 /// The simulation behind PhysicsWorld.
 class PhysicsImpl {
@@ -198,11 +213,27 @@ class PhysicsImpl {
   void GatherStartOverlaps(Vector3 center, float radius, std::uint32_t mask, bool triggers);
   ColliderState* Lookup(const btCollisionObject* object, int childIndex) const;
   bool Accept(const ColliderState* c, std::uint32_t mask, bool triggers) const;
+  /// Whether a component on the collider's object, or on its body's, listens to trigger (contact) moments.
+  bool Heard(const ColliderState& c, bool trigger) const;
   /// What a controller never collides with: itself, triggers, its own object's colliders and those below it.
   bool IgnoredByController(const ColliderState& cc, const ColliderState& other) const;
 
  private:
   friend class PairFilter;
+
+/// Bullet's solver with its work arrays grown ahead: they would otherwise grow inside a step, by a heap
+/// block, the first time a step meets more bodies or contacts than any step before.
+class ReservingSolver : public btSequentialImpulseConstraintSolver {
+ public:
+  void Reserve(int bodies, int contacts) {
+    m_tmpSolverBodyPool.reserve(bodies);
+    m_tmpSolverContactConstraintPool.reserve(contacts);
+    m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
+    m_tmpSolverContactRollingFrictionConstraintPool.reserve(contacts);
+    m_orderTmpConstraintPool.reserve(contacts);
+    m_orderFrictionConstraintPool.reserve(2 * contacts);
+  }
+};
 
   ColliderState& NewColliderState();
   void MarkForBuild(ColliderState& c);
@@ -249,7 +280,8 @@ class PhysicsImpl {
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
   std::unique_ptr<btCollisionDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
-  std::unique_ptr<btSequentialImpulseConstraintSolver> solver_;
+  std::unique_ptr<ReservingSolver> solver_;
+  int reservedBodies_ = 0;  // the solver's arrays are grown for this many bodies
   std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
   std::unique_ptr<PairFilter> filter_;
   btEmptyShape emptyShape_;
