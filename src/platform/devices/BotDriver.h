@@ -81,6 +81,8 @@ class BotDriver : public DeviceDriver {
   std::string_view Goal() const;
   /// The thing the bot is after (null while it has none).
   ObjectId GoalId() const { return goal_; }
+  /// Whether the latest look saw the match's end sign on the head-locked display.
+  bool MatchOver() const { return matchOver_; }
 
  private:
   enum class Phase { Aim, Settle, Thrust, Return };
@@ -107,6 +109,7 @@ class BotDriver : public DeviceDriver {
 
   bool started_ = false;
   Vector3 rest_;          // the head's rest position in the rig
+  Vector3 lean_, wantLean_;  // how far the head leans from its rest position, and where it is leaning to
   float offset_ = 0;      // how far the head is ahead of its rest position, metres
   float speed_ = 0;       // forward speed of the head, m/s
   float yaw_ = 0, pitch_ = 0;          // the head's rotation in the rig, degrees
@@ -149,6 +152,11 @@ class BotDriver : public DeviceDriver {
   int glances_ = 0;
   int turnAroundLeft_ = 0;  // snap-turns left of a look behind
   int turnAroundWay_ = 1;
+
+  float aimTime_ = 0;       // seconds spent turning toward the current goal since the last thrust
+  bool matchOver_ = false;  // the display shows the match's end sign
+  bool covered_ = false;    // the display's black cover is drawn
+  int searchStep_ = 0;      // where the look round for the match screen's buttons has got to
 
   Wander wander_ = Wander::None;
   float wanderTime_ = 0;
