@@ -527,9 +527,10 @@ XRAPI_ATTR XrResult XRAPI_CALL PollEvent(XrInstance instance, XrEventDataBuffer*
 XRAPI_ATTR XrResult XRAPI_CALL EnumerateReferenceSpaces(XrSession session, uint32_t capacity, uint32_t* count,
                                                          XrReferenceSpaceType* spaces) {
   if (!SessionOf(session)) return XR_ERROR_HANDLE_INVALID;
-  return TwoCall(capacity, count, spaces,
-                 std::vector<XrReferenceSpaceType>{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL,
-                                                   XR_REFERENCE_SPACE_TYPE_STAGE});
+  // PECK_TESTRT_NO_STAGE: a headset without a measured floor (seated set-ups, some standalone runtimes).
+  std::vector<XrReferenceSpaceType> types{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL};
+  if (!std::getenv("PECK_TESTRT_NO_STAGE")) types.push_back(XR_REFERENCE_SPACE_TYPE_STAGE);
+  return TwoCall(capacity, count, spaces, types);
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrReferenceSpaceCreateInfo* info,
@@ -537,7 +538,7 @@ XRAPI_ATTR XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrR
   if (!SessionOf(session)) return XR_ERROR_HANDLE_INVALID;
   if (info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_VIEW &&
       info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_LOCAL &&
-      info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE)
+      (info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE || std::getenv("PECK_TESTRT_NO_STAGE")))
     return XR_ERROR_REFERENCE_SPACE_UNSUPPORTED;
   auto created = std::make_unique<Space>();
   created->type = info->referenceSpaceType;
