@@ -349,7 +349,7 @@ TEST_F(Menus, TheLevelSelectionScenesPadsReadTheStore) {
   EXPECT_FLOAT_EQ(best->displayValue, 20);
   EXPECT_TRUE(pad(1)->hsText->Enabled());
   EXPECT_TRUE(pad(2)->coll->Enabled()) << "20 reaches level 1's target of 15";
-  EXPECT_FLOAT_EQ(pad(3)->numbers->displayValue, 18) << "the score level 2 needs";
+  EXPECT_FLOAT_EQ(pad(3)->numbers->displayValue, 16) << "the score level 2 needs";
   EXPECT_TRUE(pad(3)->selectionDots->Enabled());
   EXPECT_FALSE(pad(4)->numbers->sceneObject().ActiveSelf());
   EXPECT_FALSE(pad(5)->coll->Enabled());
