@@ -145,7 +145,8 @@ TEST_F(OpenXRTest, TheSessionReachesFocusedAndStopsCleanly) {
   std::string error;
   std::unique_ptr<OpenXRDriver> again = OpenXRDriver::Open(Settings(), error);
   ASSERT_NE(again, nullptr) << error;
-  again->Sample(0, const_cast<DeviceFrame&>(Devices::Current().Readings()));
+  DeviceFrame readings;
+  again->Sample(0, readings);
   EXPECT_EQ(again->State(), OpenXRDriver::SessionState::Focused);
 }
 
