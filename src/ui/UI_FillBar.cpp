@@ -17,10 +17,9 @@ void UI_FillBar::Reset() {
 }
 
 void UI_FillBar::SetValue(float value) {
-  location.resize(2);
-  // A bar without a target to fill towards (a level with no target) stays empty.
   const float clamped = Mathf::Clamp(value, 0.0f, maxIn);
-  location[1] = Vector3(maxIn > 0 ? ExtensionMethods::Remap(clamped, 0, maxIn, 0, max) : 0, 0, 0);
+  location.resize(2);
+  location[1] = Vector3(ExtensionMethods::Remap(clamped, 0, maxIn, 0, max), 0, 0);
   ApplyFill(location[1].x == max ? fullColor : normalColor);
 }
 
