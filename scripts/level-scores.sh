@@ -28,10 +28,12 @@ for n in "${levels[@]}"; do
     rm -f "$work/prefs"
     build/peck --bot --scene "$scene" --seconds "$seconds" --seed "$seed" --prefs "$work/prefs" \
       --summary "$work/summary.json" >/dev/null 2>"$work/err" || { cat "$work/err" >&2; exit 1; }
-    # The level's own visit is the last one: run by itself it first loads itself through the loader.
-    score=$(jq '.levels[-1].score' "$work/summary.json")
-    target=$(jq '.levels[-1].target' "$work/summary.json")
-    [ "$(jq '.levels[-1].won' "$work/summary.json")" = true ] && won=$((won + 1))
+    # The visit that played the match (run by itself, the level first loads itself through the loader; the
+    # bot may leave after the match and come back); the level's last visit if no match started.
+    visit='([.levels[] | select(.matchesStarted > 0)] + [.levels[-1]])[0]'
+    score=$(jq "$visit.score" "$work/summary.json")
+    target=$(jq "$visit.target" "$work/summary.json")
+    [ "$(jq "$visit.won" "$work/summary.json")" = true ] && won=$((won + 1))
     scores+=("$score")
   done
   sorted=($(printf '%s\n' "${scores[@]}" | sort -n))

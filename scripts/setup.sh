@@ -5,7 +5,7 @@ packages=(
   g++ cmake ninja-build pkg-config
   libgtest-dev libgmock-dev libbenchmark-dev
   libglm-dev libbullet-dev librecast-dev libyaml-cpp-dev libcli11-dev
-  libopenxr-dev libopenxr-loader1 openxr-layer-corevalidation
+  libopenxr-dev libopenxr-loader1 openxr-layer-corevalidation libx11-dev libgl-dev
   libsdl2-dev libepoxy-dev libopenal-dev libstb-dev libimgui-dev
   xvfb xauth libgl1-mesa-dri mesa-utils
 )

@@ -192,7 +192,11 @@ void PreferenceStore::Load() {
     return;
   }
   if (status.type() != fs::file_type::regular) {
-    Report(false, "preferences: " + file.string() + " is not a regular file, starting empty");
+    // A device, a folder, a socket: never renamed, moved aside or replaced (the game may run as root, and
+    // "/dev/null" is a natural way to ask for no saving at all).
+    notAFile = true;
+    Report(false, "preferences: " + file.string() +
+                      " is not a regular file: starting empty, and this run's settings are not saved there");
     return;
   }
 
@@ -342,6 +346,10 @@ bool PreferenceStore::Save() {
     Report(true, "preferences: " + file.string() + " not saved: " + why + "; the previous file is unchanged");
     return false;
   };
+  if (notAFile) {
+    lastProblem = "preferences: " + file.string() + " not saved: it is not a regular file";
+    return false;  // said once when the store opened
+  }
   if (keepOffFile) return fail("the file there could not be read or moved aside");
 
   if (fs::path folder = file.parent_path(); !folder.empty()) {

@@ -81,6 +81,8 @@ class PreferenceStore {
   std::string lastProblem;
   // Set when the file on disk could not be read nor moved aside: saving would then destroy it.
   bool keepOffFile = false;
+  // Set when the path names something that is not a regular file: it is never written, moved or replaced.
+  bool notAFile = false;
 };
 
 }  // namespace peck

@@ -13,12 +13,16 @@
 #include "app/PeckProcess.h"
 #include "common/ObjectPooler.h"
 #include "flow/FlowFixture.h"
+#include "grandma/AI_Grandma.h"
 #include "ai/AI_Target.h"
 #include "match/LevelKnowledge.h"
 #include "match/MatchManager.h"
 #include "platform/SceneObject.h"
 #include "platform/navigation/NavigationSurface.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/rendering/Renderer.h"
+#include "player/RayHit.h"
+#include "ui/UI_Scaler.h"
 
 namespace peck {
 namespace {
@@ -112,6 +116,21 @@ TEST_P(LevelRunByItself, IsACompletePlaceWhoseGrandmaWakesWithTheMatch) {
     EXPECT_GT(pools->poolItems[p].pooledObjects.size(), 0u) << "pool " << p << " is made when the level starts";
   }
 
+  // Every kind she throws leaves her hand, with its own logo and face.
+  SceneObject* grandmaObject = world.Find("Grandma");
+  ASSERT_NE(grandmaObject, nullptr);
+  const AI_Grandma* grandma = grandmaObject->GetComponent<AI_Grandma>();
+  ASSERT_NE(grandma, nullptr);
+  const Transform* hand = grandmaObject->transform().Find("Body/Hand");
+  ASSERT_NE(hand, nullptr);
+  for (const AI_Grandma::ThrowItem* kind :
+       {&grandma->bread, &grandma->pigeon, &grandma->bomb, &grandma->kick, &grandma->punch, &grandma->clock}) {
+    SCOPED_TRACE(kind->index);
+    EXPECT_EQ(kind->grabPosition.Get(), &hand->sceneObject());
+    EXPECT_NE(kind->logo.Get(), nullptr);
+    EXPECT_NE(kind->face.Get(), nullptr);
+  }
+
   MatchManager* match = MatchManager::Instance();
   ASSERT_NE(match, nullptr);
   EXPECT_EQ(match->isFinal, level.final);
@@ -124,6 +143,15 @@ TEST_P(LevelRunByItself, IsACompletePlaceWhoseGrandmaWakesWithTheMatch) {
   Frames(72 * 8);
   EXPECT_EQ(Count("G R A N D M A = begin"), 1);
   EXPECT_TRUE(errors.empty()) << errors.front();
+
+  // The final match has no end: its exit sign is the way back to the level selection.
+  if (level.final) {
+    SceneObject* exit = world.Find("Exit");
+    ASSERT_NE(exit, nullptr);
+    ASSERT_NE(exit->GetComponent<RayHit>(), nullptr);
+    exit->GetComponent<RayHit>()->Hit.Invoke();
+    EXPECT_TRUE(RunUntil([&] { return Revealed("LevelSelection"); }, 400));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelRunByItself, ::testing::ValuesIn(kLevels),
@@ -153,10 +181,10 @@ TEST_F(LevelsTest, InsideTheGameTheLevelsCopiesOfTheRunLongPiecesGiveWay) {
   }
 }
 
-TEST(LevelsBotTest, TheBotBooksPointsOnTheFirstLevel) {
+TEST(LevelsBotTest, TheBotPlaysTheFirstLevelsMatchToItsEndAndBooksPoints) {
   const std::string prefs = ::testing::TempDir() + "/levels-bot.prefs", summary = ::testing::TempDir() + "/levels-bot.json";
   std::remove(prefs.c_str());
-  const testing::RunResult run = testing::Peck("--bot --scene " PECK_CONTENT_DIR "/scenes/Level01.yaml --seconds 25 --seed 1 --prefs " +
+  const testing::RunResult run = testing::Peck("--bot --scene " PECK_CONTENT_DIR "/scenes/Level01.yaml --seconds 50 --seed 1 --prefs " +
                                                prefs + " --summary " + summary);
   std::remove(prefs.c_str());
   ASSERT_EQ(run.exitCode, 0) << run.output;
@@ -164,14 +192,18 @@ TEST(LevelsBotTest, TheBotBooksPointsOnTheFirstLevel) {
   std::ostringstream text;
   text << in.rdbuf();
   const std::string json = text.str();
-  // The level's own visit is the last one (run by itself, it first loads itself through its loader).
-  const std::size_t last = json.rfind("\"scene\": \"Level01\"");
-  ASSERT_NE(last, std::string::npos) << json;
+  // The visit that played the match (run by itself, the level first loads itself through its loader; after
+  // the match the bot may leave and come back).
+  const std::size_t started = json.find("\"matchesStarted\": 1");
+  ASSERT_NE(started, std::string::npos) << json;
+  const std::size_t visit = json.rfind('{', started);
+  ASSERT_NE(json.find("\"scene\": \"Level01\"", visit), std::string::npos) << json;
   auto number = [&](const std::string& key) {
-    const std::size_t at = json.find("\"" + key + "\": ", last);
+    const std::size_t at = json.find("\"" + key + "\": ", visit);
     return at == std::string::npos ? -1 : std::atoi(json.c_str() + at + key.size() + 4);
   };
   EXPECT_EQ(number("matchesStarted"), 1) << json;
+  EXPECT_EQ(number("matchesEnded"), 1) << "the match runs out on its clock: " << json;
   EXPECT_GT(number("score"), 0) << json;
   EXPECT_GT(number("breadEaten"), 0) << json;
 }

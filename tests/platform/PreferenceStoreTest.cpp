@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <bit>
+#include <filesystem>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -339,6 +343,38 @@ TEST_F(PreferenceStoreTest, DefaultFileIsInTheUsersDataFolder) {
 
   restore("XDG_DATA_HOME", oldData ? savedData.c_str() : nullptr);
   restore("HOME", oldHome ? savedHome.c_str() : nullptr);
+}
+
+}  // namespace
+}  // namespace peck
+
+namespace peck {
+namespace {
+
+// A path that names a device, a pipe or a folder is read as empty and never written, renamed, moved aside or
+// replaced: run as root, a save would otherwise turn "/dev/null" into a plain file.
+TEST(PreferenceStoreSpecialFileTest, SomethingThatIsNotAFileIsNeverReplaced) {
+  namespace fs = std::filesystem;
+  std::string pattern = (fs::temp_directory_path() / "peck-prefs-special-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path folder = pattern;
+  const fs::path pipe = folder / "pipe";
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+  const fs::path dir = folder / "dir";
+  fs::create_directories(dir);
+  for (const fs::path& path : {pipe, dir}) {
+    PreferenceStore store(path);
+    EXPECT_NE(store.LastProblem().find("is not a regular file"), std::string::npos) << path;
+    store.SetInt("mono", 1);
+    EXPECT_FALSE(store.Save());
+    EXPECT_EQ(store.GetInt("mono"), 1) << "kept for the run";
+    EXPECT_EQ(fs::status(path).type(), path == pipe ? fs::file_type::fifo : fs::file_type::directory);
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(folder)) left.push_back(entry.path().filename().string());
+  std::sort(left.begin(), left.end());
+  EXPECT_EQ(left, (std::vector<std::string>{"dir", "pipe"})) << "no temporary or damaged copy";
+  fs::remove_all(folder);
 }
 
 }  // namespace

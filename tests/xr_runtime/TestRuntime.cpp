@@ -3,8 +3,23 @@
 // that moves as the test scripts it, and a pair of touch controllers whose thumbstick, back key and
 // trigger the test sets (see TestRuntimeScript.h). It checks call order and arguments the way a real
 // runtime would, so a client that gets them wrong fails here as it would on a headset.
+//
+// With XR_KHR_opengl_enable it also takes an application's GLX context: swapchain images are plain GL
+// textures made on the application's thread with its context current, and the images of the last
+// projection layer submitted are written as PPM files when PECK_TESTRT_CAPTURE names a path prefix
+// ("<prefix>-left.ppm", "<prefix>-right.ppm"). PECK_TESTRT_QUIT_AT_FRAME=N stops the session for good at
+// frame N, as a player leaving from the runtime's menu would.
+#include <X11/Xlib.h>
+#include <GL/gl.h>
+#include <GL/glx.h>
+#define XR_USE_PLATFORM_XLIB
+#define XR_USE_GRAPHICS_API_OPENGL
 #include <openxr/openxr.h>
+#include <openxr/openxr_platform.h>
 #include <openxr/openxr_reflection.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include <algorithm>
 #include <cmath>
@@ -104,6 +119,17 @@ struct Space {
   XrPosef pose = kIdentity;
 };
 
+struct Swapchain {
+  std::vector<GLuint> images;
+  int64_t format = 0;
+  uint32_t width = 0, height = 0;
+  uint32_t next = 0;           // image the next acquire hands out
+  std::deque<uint32_t> acquired;
+  bool waited = false;
+  int64_t lastReleased = -1;   // image released last, -1 before the first
+  long releasedInFrame = 0;    // the frame (count of frames waited for) it was released in
+};
+
 struct Session {
   XrSessionState current = XR_SESSION_STATE_UNKNOWN;
   XrSessionState queued = XR_SESSION_STATE_UNKNOWN;  // the last state handed to the event queue
@@ -113,9 +139,15 @@ struct Session {
   bool frameBegun = false;
   XrTime lastPredicted = 0;
   bool attached = false;
+  bool graphics = false;  // bound to an OpenGL context: frames are shown
+  std::vector<std::unique_ptr<Swapchain>> swapchains;
+  long layersSubmitted = 0;
 };
 
+
 struct Instance {
+  bool gl = false;
+  bool graphicsRequirementsQueried = false;
   bool headless = false;
   bool script = false;
   std::vector<std::string> paths;  // XrPath n is paths[n - 1]
@@ -304,7 +336,9 @@ XRAPI_ATTR XrResult XRAPI_CALL EnumerateInstanceExtensionProperties(const char* 
                                                                      uint32_t* count,
                                                                      XrExtensionProperties* properties) {
   if (layerName) return XR_ERROR_API_LAYER_NOT_PRESENT;
-  std::vector<XrExtensionProperties> items(2, XrExtensionProperties{XR_TYPE_EXTENSION_PROPERTIES});
+  std::vector<XrExtensionProperties> items(3, XrExtensionProperties{XR_TYPE_EXTENSION_PROPERTIES});
+  CopyString(items[2].extensionName, XR_MAX_EXTENSION_NAME_SIZE, XR_KHR_OPENGL_ENABLE_EXTENSION_NAME);
+  items[2].extensionVersion = XR_KHR_opengl_enable_SPEC_VERSION;
   CopyString(items[0].extensionName, XR_MAX_EXTENSION_NAME_SIZE, XR_MND_HEADLESS_EXTENSION_NAME);
   items[0].extensionVersion = XR_MND_headless_SPEC_VERSION;
   CopyString(items[1].extensionName, XR_MAX_EXTENSION_NAME_SIZE, XR_PECKTEST_HEAD_SCRIPT_EXTENSION_NAME);
@@ -327,6 +361,8 @@ XRAPI_ATTR XrResult XRAPI_CALL CreateInstance(const XrInstanceCreateInfo* info, 
       created->headless = true;
     else if (name == XR_PECKTEST_HEAD_SCRIPT_EXTENSION_NAME)
       created->script = true;
+    else if (name == XR_KHR_OPENGL_ENABLE_EXTENSION_NAME)
+      created->gl = true;
     else if (name != XR_EXT_DEBUG_UTILS_EXTENSION_NAME)  // the loader serves that one
       return XR_ERROR_EXTENSION_NOT_PRESENT;
   }
@@ -404,9 +440,21 @@ XRAPI_ATTR XrResult XRAPI_CALL CreateSession(XrInstance instance, const XrSessio
                                               XrSession* session) {
   if (!ValidInstance(instance)) return XR_ERROR_HANDLE_INVALID;
   if (info->systemId != kSystem) return XR_ERROR_SYSTEM_INVALID;
-  if (info->next != nullptr || !g_instance->headless) return XR_ERROR_GRAPHICS_DEVICE_INVALID;
+  bool graphics = false;
+  if (info->next == nullptr) {
+    if (!g_instance->headless) return XR_ERROR_GRAPHICS_DEVICE_INVALID;
+  } else {
+    const auto* binding = static_cast<const XrGraphicsBindingOpenGLXlibKHR*>(info->next);
+    if (!g_instance->gl || binding->type != XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR) return XR_ERROR_GRAPHICS_DEVICE_INVALID;
+    if (!g_instance->graphicsRequirementsQueried) return XR_ERROR_GRAPHICS_REQUIREMENTS_CALL_MISSING;
+    // The context must be the application's current one: swapchain images are made in it.
+    if (!binding->xDisplay || !binding->glxContext || binding->glxContext != glXGetCurrentContext())
+      return XR_ERROR_GRAPHICS_DEVICE_INVALID;
+    graphics = true;
+  }
   if (g_instance->session) return XR_ERROR_LIMIT_REACHED;
   g_instance->session = std::make_unique<Session>();
+  g_instance->session->graphics = graphics;
   *session = Handle<XrSession>(g_instance->session.get());
   QueueState(XR_SESSION_STATE_IDLE);
   QueueState(XR_SESSION_STATE_READY);
@@ -418,6 +466,9 @@ XRAPI_ATTR XrResult XRAPI_CALL DestroySession(XrSession session) {
   // The session's spaces go with it; action sets stay with the instance.
   auto& spaces = g_instance->spaces;
   spaces.clear();
+  if (glXGetCurrentContext())
+    for (auto& sc : g_instance->session->swapchains)
+      glDeleteTextures(static_cast<GLsizei>(sc->images.size()), sc->images.data());
   g_instance->session.reset();
   g_instance->events.clear();
   return XR_SUCCESS;
@@ -455,7 +506,10 @@ XRAPI_ATTR XrResult XRAPI_CALL EndSession(XrSession session) {
   s->running = false;
   s->frameBegun = false;
   QueueState(XR_SESSION_STATE_IDLE);
-  if (s->exitRequested) QueueState(XR_SESSION_STATE_EXITING);
+  if (s->exitRequested)
+    QueueState(XR_SESSION_STATE_EXITING);
+  else
+    QueueState(XR_SESSION_STATE_READY);  // stopped by the runtime for a while: ready again
   return XR_SUCCESS;
 }
 
@@ -474,9 +528,10 @@ XRAPI_ATTR XrResult XRAPI_CALL PollEvent(XrInstance instance, XrEventDataBuffer*
 XRAPI_ATTR XrResult XRAPI_CALL EnumerateReferenceSpaces(XrSession session, uint32_t capacity, uint32_t* count,
                                                          XrReferenceSpaceType* spaces) {
   if (!SessionOf(session)) return XR_ERROR_HANDLE_INVALID;
-  return TwoCall(capacity, count, spaces,
-                 std::vector<XrReferenceSpaceType>{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL,
-                                                   XR_REFERENCE_SPACE_TYPE_STAGE});
+  // PECK_TESTRT_NO_STAGE: a headset without a measured floor (seated set-ups, some standalone runtimes).
+  std::vector<XrReferenceSpaceType> types{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL};
+  if (!std::getenv("PECK_TESTRT_NO_STAGE")) types.push_back(XR_REFERENCE_SPACE_TYPE_STAGE);
+  return TwoCall(capacity, count, spaces, types);
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrReferenceSpaceCreateInfo* info,
@@ -484,7 +539,7 @@ XRAPI_ATTR XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrR
   if (!SessionOf(session)) return XR_ERROR_HANDLE_INVALID;
   if (info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_VIEW &&
       info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_LOCAL &&
-      info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE)
+      (info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE || std::getenv("PECK_TESTRT_NO_STAGE")))
     return XR_ERROR_REFERENCE_SPACE_UNSUPPORTED;
   auto created = std::make_unique<Space>();
   created->type = info->referenceSpaceType;
@@ -530,15 +585,27 @@ XRAPI_ATTR XrResult XRAPI_CALL LocateSpace(XrSpace space, XrSpace base, XrTime t
   return XR_SUCCESS;
 }
 
+// The runtime ends a running session on its own (its menu, standby).
+void StopRunning(Session& s, bool exit) {
+  s.exitRequested = exit;
+  if (s.queued == XR_SESSION_STATE_FOCUSED) QueueState(XR_SESSION_STATE_VISIBLE);
+  if (s.queued == XR_SESSION_STATE_VISIBLE) QueueState(XR_SESSION_STATE_SYNCHRONIZED);
+  QueueState(XR_SESSION_STATE_STOPPING);
+}
+
 XRAPI_ATTR XrResult XRAPI_CALL WaitFrame(XrSession session, const XrFrameWaitInfo*, XrFrameState* state) {
   Session* s = SessionOf(session);
   if (!s) return XR_ERROR_HANDLE_INVALID;
   if (!s->running) return XR_ERROR_SESSION_NOT_RUNNING;
   ++s->framesWaited;
   s->lastPredicted = s->framesWaited * kTestRuntimeFramePeriod;
+  // For runs without a script (the runner, the viewer): the player quits from the runtime at frame N.
+  if (const char* quitAt = std::getenv("PECK_TESTRT_QUIT_AT_FRAME"); quitAt && std::atol(quitAt) == s->framesWaited)
+    StopRunning(*s, true);
   state->predictedDisplayTime = s->lastPredicted;
   state->predictedDisplayPeriod = kTestRuntimeFramePeriod;
-  state->shouldRender = XR_FALSE;  // headless: nothing is shown
+  // Headless, nothing is shown; with graphics, whatever is visible.
+  state->shouldRender = s->graphics && (s->current == XR_SESSION_STATE_VISIBLE || s->current == XR_SESSION_STATE_FOCUSED);
   return XR_SUCCESS;
 }
 
@@ -551,6 +618,214 @@ XRAPI_ATTR XrResult XRAPI_CALL BeginFrame(XrSession session, const XrFrameBeginI
   return XR_SUCCESS;
 }
 
+Swapchain* SwapchainOf(XrSwapchain handle) {
+  Session* s = g_instance && g_instance->session ? g_instance->session.get() : nullptr;
+  if (!s) return nullptr;
+  for (auto& sc : s->swapchains)
+    if (reinterpret_cast<Swapchain*>(handle) == sc.get()) return sc.get();
+  return nullptr;
+}
+
+void WritePpm(const std::string& path, const Swapchain& sc, GLuint texture) {
+  std::vector<unsigned char> rgba(static_cast<std::size_t>(sc.width) * sc.height * 4);
+  glBindTexture(GL_TEXTURE_2D, texture);
+  glGetTexImage(GL_TEXTURE_2D, 0, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
+  glBindTexture(GL_TEXTURE_2D, 0);
+  std::FILE* out = std::fopen(path.c_str(), "wb");
+  if (!out) return;
+  std::fprintf(out, "P6\n%u %u\n255\n", sc.width, sc.height);
+  for (uint32_t y = sc.height; y-- > 0;)  // GL rows run bottom-up; PPM rows top-down
+    for (uint32_t x = 0; x < sc.width; ++x) std::fwrite(&rgba[(static_cast<std::size_t>(y) * sc.width + x) * 4], 1, 3, out);
+  std::fclose(out);
+}
+
+// A projection layer must show two views, each from a swapchain image the application has released.
+XrResult CheckLayer(const Session& s, const XrCompositionLayerBaseHeader* layer) {
+  if (!layer || layer->type != XR_TYPE_COMPOSITION_LAYER_PROJECTION) return XR_ERROR_LAYER_INVALID;
+  const auto* projection = reinterpret_cast<const XrCompositionLayerProjection*>(layer);
+  if (projection->viewCount != 2) return XR_ERROR_VALIDATION_FAILURE;
+  Space* space = SpaceOf(projection->space);
+  if (!space) return XR_ERROR_HANDLE_INVALID;
+  const char* capture = std::getenv("PECK_TESTRT_CAPTURE");
+  for (uint32_t v = 0; v < 2; ++v) {
+    const XrCompositionLayerProjectionView& view = projection->views[v];
+    if (view.type != XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW) return XR_ERROR_VALIDATION_FAILURE;
+    Swapchain* sc = SwapchainOf(view.subImage.swapchain);
+    if (!sc) return XR_ERROR_HANDLE_INVALID;
+    // Each swapchain shown must have had a picture drawn and released for this very frame.
+    if (sc->lastReleased < 0 || sc->releasedInFrame != s.framesWaited) return XR_ERROR_LAYER_INVALID;
+    const XrRect2Di& r = view.subImage.imageRect;
+    if (r.offset.x < 0 || r.offset.y < 0 || r.extent.width <= 0 || r.extent.height <= 0 ||
+        static_cast<uint32_t>(r.offset.x + r.extent.width) > sc->width ||
+        static_cast<uint32_t>(r.offset.y + r.extent.height) > sc->height)
+      return XR_ERROR_SWAPCHAIN_RECT_INVALID;
+    if (capture)
+      WritePpm(std::string(capture) + (v == 0 ? "-left.ppm" : "-right.ppm"), *sc,
+               sc->images[static_cast<std::size_t>(sc->lastReleased)]);
+  }
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL GetOpenGLGraphicsRequirements(XrInstance instance, XrSystemId system,
+                                                              XrGraphicsRequirementsOpenGLKHR* requirements) {
+  if (!ValidInstance(instance) || !g_instance->gl) return XR_ERROR_HANDLE_INVALID;
+  if (system != kSystem) return XR_ERROR_SYSTEM_INVALID;
+  requirements->minApiVersionSupported = XR_MAKE_VERSION(3, 3, 0);
+  requirements->maxApiVersionSupported = XR_MAKE_VERSION(4, 6, 0);
+  g_instance->graphicsRequirementsQueried = true;
+  return XR_SUCCESS;
+}
+
+constexpr uint32_t kEyeWidth = 96, kEyeHeight = 80;
+constexpr float kHalfEyeDistance = 0.032f;
+
+XRAPI_ATTR XrResult XRAPI_CALL EnumerateViewConfigurations(XrInstance instance, XrSystemId system, uint32_t capacity,
+                                                            uint32_t* count, XrViewConfigurationType* types) {
+  if (!ValidInstance(instance)) return XR_ERROR_HANDLE_INVALID;
+  if (system != kSystem) return XR_ERROR_SYSTEM_INVALID;
+  return TwoCall(capacity, count, types, std::vector<XrViewConfigurationType>{XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO});
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL EnumerateViewConfigurationViews(XrInstance instance, XrSystemId system,
+                                                                XrViewConfigurationType type, uint32_t capacity,
+                                                                uint32_t* count, XrViewConfigurationView* views) {
+  if (!ValidInstance(instance)) return XR_ERROR_HANDLE_INVALID;
+  if (system != kSystem) return XR_ERROR_SYSTEM_INVALID;
+  if (type != XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO) return XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED;
+  XrViewConfigurationView view{XR_TYPE_VIEW_CONFIGURATION_VIEW};
+  view.recommendedImageRectWidth = kEyeWidth;
+  view.recommendedImageRectHeight = kEyeHeight;
+  view.maxImageRectWidth = 1024;
+  view.maxImageRectHeight = 1024;
+  view.recommendedSwapchainSampleCount = view.maxSwapchainSampleCount = 1;
+  return TwoCall(capacity, count, views, std::vector<XrViewConfigurationView>{view, view});
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL EnumerateEnvironmentBlendModes(XrInstance instance, XrSystemId system,
+                                                               XrViewConfigurationType, uint32_t capacity,
+                                                               uint32_t* count, XrEnvironmentBlendMode* modes) {
+  if (!ValidInstance(instance)) return XR_ERROR_HANDLE_INVALID;
+  if (system != kSystem) return XR_ERROR_SYSTEM_INVALID;
+  return TwoCall(capacity, count, modes, std::vector<XrEnvironmentBlendMode>{XR_ENVIRONMENT_BLEND_MODE_OPAQUE});
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL LocateViews(XrSession session, const XrViewLocateInfo* info, XrViewState* state,
+                                            uint32_t capacity, uint32_t* count, XrView* views) {
+  Session* s = SessionOf(session);
+  if (!s) return XR_ERROR_HANDLE_INVALID;
+  if (info->viewConfigurationType != XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO) return XR_ERROR_VIEW_CONFIGURATION_TYPE_UNSUPPORTED;
+  Space* base = SpaceOf(info->space);
+  if (!base) return XR_ERROR_HANDLE_INVALID;
+  if (!count) return XR_ERROR_VALIDATION_FAILURE;
+  *count = 2;
+  if (capacity == 0) return XR_SUCCESS;
+  if (capacity < 2) return XR_ERROR_SIZE_INSUFFICIENT;
+  XrVector3f linear, angular;
+  Space view;
+  view.type = XR_REFERENCE_SPACE_TYPE_VIEW;
+  const XrPosef headInBase = Compose(Inverse(PoseInLocal(*base, info->displayTime, &linear, &angular)),
+                                     PoseInLocal(view, info->displayTime, &linear, &angular));
+  for (uint32_t v = 0; v < 2; ++v) {
+    const XrPosef eye{{0, 0, 0, 1}, {v == 0 ? -kHalfEyeDistance : kHalfEyeDistance, 0, 0}};
+    views[v].pose = Compose(headInBase, eye);
+    // Each eye sees a little further outwards than inwards, as headset lenses do.
+    const float outer = 0.8f, inner = 0.7f;
+    views[v].fov = {v == 0 ? -outer : -inner, v == 0 ? inner : outer, 0.75f, -0.75f};
+  }
+  state->viewStateFlags = XR_VIEW_STATE_POSITION_VALID_BIT | XR_VIEW_STATE_ORIENTATION_VALID_BIT |
+                          XR_VIEW_STATE_POSITION_TRACKED_BIT | XR_VIEW_STATE_ORIENTATION_TRACKED_BIT;
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL EnumerateSwapchainFormats(XrSession session, uint32_t capacity, uint32_t* count,
+                                                          int64_t* formats) {
+  Session* s = SessionOf(session);
+  if (!s) return XR_ERROR_HANDLE_INVALID;
+  return TwoCall(capacity, count, formats, std::vector<int64_t>{0x8C43 /* GL_SRGB8_ALPHA8 */, GL_RGBA8});
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL CreateSwapchain(XrSession session, const XrSwapchainCreateInfo* info,
+                                                XrSwapchain* swapchain) {
+  Session* s = SessionOf(session);
+  if (!s) return XR_ERROR_HANDLE_INVALID;
+  if (!s->graphics) return XR_ERROR_FEATURE_UNSUPPORTED;
+  if (info->format != GL_RGBA8 && info->format != 0x8C43) return XR_ERROR_SWAPCHAIN_FORMAT_UNSUPPORTED;
+  if (info->width == 0 || info->height == 0 || info->width > 1024 || info->height > 1024 || info->sampleCount != 1 ||
+      info->arraySize != 1 || info->mipCount != 1 || info->faceCount != 1)
+    return XR_ERROR_VALIDATION_FAILURE;
+  auto created = std::make_unique<Swapchain>();
+  created->format = info->format;
+  created->width = info->width;
+  created->height = info->height;
+  created->images.resize(3);
+  glGenTextures(3, created->images.data());
+  for (GLuint texture : created->images) {
+    glBindTexture(GL_TEXTURE_2D, texture);
+    glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(info->format), static_cast<GLsizei>(info->width),
+                 static_cast<GLsizei>(info->height), 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+  }
+  glBindTexture(GL_TEXTURE_2D, 0);
+  *swapchain = Handle<XrSwapchain>(created.get());
+  s->swapchains.push_back(std::move(created));
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL DestroySwapchain(XrSwapchain swapchain) {
+  Swapchain* sc = SwapchainOf(swapchain);
+  if (!sc) return XR_ERROR_HANDLE_INVALID;
+  if (glXGetCurrentContext()) glDeleteTextures(static_cast<GLsizei>(sc->images.size()), sc->images.data());
+  auto& list = g_instance->session->swapchains;
+  list.erase(std::remove_if(list.begin(), list.end(), [&](auto& p) { return p.get() == sc; }), list.end());
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL EnumerateSwapchainImages(XrSwapchain swapchain, uint32_t capacity, uint32_t* count,
+                                                         XrSwapchainImageBaseHeader* images) {
+  Swapchain* sc = SwapchainOf(swapchain);
+  if (!sc) return XR_ERROR_HANDLE_INVALID;
+  if (!count) return XR_ERROR_VALIDATION_FAILURE;
+  *count = static_cast<uint32_t>(sc->images.size());
+  if (capacity == 0) return XR_SUCCESS;
+  if (capacity < sc->images.size()) return XR_ERROR_SIZE_INSUFFICIENT;
+  auto* gl = reinterpret_cast<XrSwapchainImageOpenGLKHR*>(images);
+  for (std::size_t i = 0; i < sc->images.size(); ++i) {
+    if (gl[i].type != XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR) return XR_ERROR_VALIDATION_FAILURE;
+    gl[i].image = sc->images[i];
+  }
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL AcquireSwapchainImage(XrSwapchain swapchain, const XrSwapchainImageAcquireInfo*,
+                                                      uint32_t* index) {
+  Swapchain* sc = SwapchainOf(swapchain);
+  if (!sc) return XR_ERROR_HANDLE_INVALID;
+  if (sc->acquired.size() >= sc->images.size()) return XR_ERROR_CALL_ORDER_INVALID;
+  *index = sc->next;
+  sc->acquired.push_back(sc->next);
+  sc->next = (sc->next + 1) % static_cast<uint32_t>(sc->images.size());
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL WaitSwapchainImage(XrSwapchain swapchain, const XrSwapchainImageWaitInfo*) {
+  Swapchain* sc = SwapchainOf(swapchain);
+  if (!sc) return XR_ERROR_HANDLE_INVALID;
+  if (sc->acquired.empty() || sc->waited) return XR_ERROR_CALL_ORDER_INVALID;
+  sc->waited = true;
+  return XR_SUCCESS;
+}
+
+XRAPI_ATTR XrResult XRAPI_CALL ReleaseSwapchainImage(XrSwapchain swapchain, const XrSwapchainImageReleaseInfo*) {
+  Swapchain* sc = SwapchainOf(swapchain);
+  if (!sc) return XR_ERROR_HANDLE_INVALID;
+  if (sc->acquired.empty() || !sc->waited) return XR_ERROR_CALL_ORDER_INVALID;
+  sc->lastReleased = sc->acquired.front();
+  sc->releasedInFrame = g_instance->session->framesWaited;
+  sc->acquired.pop_front();
+  sc->waited = false;
+  return XR_SUCCESS;
+}
+
 XRAPI_ATTR XrResult XRAPI_CALL EndFrame(XrSession session, const XrFrameEndInfo* info) {
   Session* s = SessionOf(session);
   if (!s) return XR_ERROR_HANDLE_INVALID;
@@ -558,7 +833,12 @@ XRAPI_ATTR XrResult XRAPI_CALL EndFrame(XrSession session, const XrFrameEndInfo*
   if (!s->frameBegun) return XR_ERROR_CALL_ORDER_INVALID;
   if (info->displayTime != s->lastPredicted) return XR_ERROR_TIME_INVALID;
   if (info->environmentBlendMode != XR_ENVIRONMENT_BLEND_MODE_OPAQUE) return XR_ERROR_ENVIRONMENT_BLEND_MODE_UNSUPPORTED;
-  if (info->layerCount != 0) return XR_ERROR_LAYER_INVALID;  // a headless session has no swapchains
+  if (info->layerCount != 0 && !s->graphics) return XR_ERROR_LAYER_INVALID;  // a headless session has no swapchains
+  for (uint32_t i = 0; i < info->layerCount; ++i) {
+    const XrResult checked = CheckLayer(*s, info->layers[i]);
+    if (checked != XR_SUCCESS) return checked;
+  }
+  if (info->layerCount > 0) ++s->layersSubmitted;
   s->frameBegun = false;
   return XR_SUCCESS;
 }
@@ -800,6 +1080,14 @@ XRAPI_ATTR XrResult XRAPI_CALL SetWorn(XrInstance instance, XrBool32 worn) {
   return XR_SUCCESS;
 }
 
+XRAPI_ATTR XrResult XRAPI_CALL StopSession(XrInstance instance, XrBool32 exit) {
+  if (!ValidInstance(instance) || !g_instance->script) return XR_ERROR_HANDLE_INVALID;
+  Session* s = g_instance->session.get();
+  if (!s || !s->running) return XR_ERROR_SESSION_NOT_RUNNING;
+  StopRunning(*s, exit);
+  return XR_SUCCESS;
+}
+
 XRAPI_ATTR XrResult XRAPI_CALL GetInstanceProcAddr(XrInstance instance, const char* name,
                                                     PFN_xrVoidFunction* function) {
   struct Entry {
@@ -845,9 +1133,22 @@ XRAPI_ATTR XrResult XRAPI_CALL GetInstanceProcAddr(XrInstance instance, const ch
       PECK_ENTRY("xrGetActionStateBoolean", GetActionStateBoolean, false),
       PECK_ENTRY("xrGetActionStateFloat", GetActionStateFloat, false),
       PECK_ENTRY("xrGetActionStateVector2f", GetActionStateVector2f, false),
+      PECK_ENTRY("xrGetOpenGLGraphicsRequirementsKHR", GetOpenGLGraphicsRequirements, false),
+      PECK_ENTRY("xrEnumerateViewConfigurations", EnumerateViewConfigurations, false),
+      PECK_ENTRY("xrEnumerateViewConfigurationViews", EnumerateViewConfigurationViews, false),
+      PECK_ENTRY("xrEnumerateEnvironmentBlendModes", EnumerateEnvironmentBlendModes, false),
+      PECK_ENTRY("xrLocateViews", LocateViews, false),
+      PECK_ENTRY("xrEnumerateSwapchainFormats", EnumerateSwapchainFormats, false),
+      PECK_ENTRY("xrCreateSwapchain", CreateSwapchain, false),
+      PECK_ENTRY("xrDestroySwapchain", DestroySwapchain, false),
+      PECK_ENTRY("xrEnumerateSwapchainImages", EnumerateSwapchainImages, false),
+      PECK_ENTRY("xrAcquireSwapchainImage", AcquireSwapchainImage, false),
+      PECK_ENTRY("xrWaitSwapchainImage", WaitSwapchainImage, false),
+      PECK_ENTRY("xrReleaseSwapchainImage", ReleaseSwapchainImage, false),
       PECK_ENTRY("xrScriptHeadMotionPECKTEST", ScriptHeadMotion, false),
       PECK_ENTRY("xrSetControllerPECKTEST", SetController, false),
       PECK_ENTRY("xrSetWornPECKTEST", SetWorn, false),
+      PECK_ENTRY("xrStopSessionPECKTEST", StopSession, false),
   };
 #undef PECK_ENTRY
   if (!function || !name) return XR_ERROR_VALIDATION_FAILURE;

@@ -21,6 +21,7 @@
 #include "app/viewer/InputScript.h"
 #include "app/viewer/OpenAlAudio.h"
 #include "app/viewer/SceneReload.h"
+#include "app/viewer/XrStereo.h"
 #include "devtools/DebugGraphLine.h"
 #include "devtools/ToggleDebugUI.h"
 #include "flow/ForceLoad.h"
@@ -265,6 +266,15 @@ int RunWith(const ViewerOptions& options) {
     recordFile.close();
     return static_cast<bool>(recordFile);
   };
+  // The headset, when asked for, takes over the devices from the mouse and keyboard.
+  std::unique_ptr<XrStereo> headset;
+  if (options.xr) {
+    headset = XrStereo::Open(sdl.window, world, error);
+    if (headset)
+      desktop = nullptr;
+    else
+      std::fprintf(stderr, "peck-view: %s; showing the game in the window only\n", error.c_str());
+  }
   auto capture = std::make_unique<PngCapture>();
   PngCapture& captures = *capture;
   ScreenCapture::SetBackend(world, std::move(capture));
@@ -297,7 +307,9 @@ int RunWith(const ViewerOptions& options) {
   auto wall = [&] { return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(); };
   auto next = std::chrono::steady_clock::now();
   bool running = true;
-  for (long frame = 0; running && (options.frames == 0 || frame < options.frames) && !scenes.QuitRequested(); ++frame) {
+  for (long frame = 0; running && (options.frames == 0 || frame < options.frames) && !scenes.QuitRequested() &&
+                      !(headset && headset->Finished());
+       ++frame) {
     const auto frameStart = std::chrono::steady_clock::now();
     // Desktop input since the last frame.
     SDL_Event event;
@@ -349,12 +361,14 @@ int RunWith(const ViewerOptions& options) {
     if (last && !options.screenshot.empty() && !ScreenCapture::CaptureScreenshot(options.screenshot, 1))
       return SaveRecording(), Fail(options.screenshot + ": the screenshot was refused");
     const std::uint64_t allocsBefore = options.allocationCount ? options.allocationCount() : 0;
-    world.Frame(frameTime);
+    // A headset shows a frame every display period of its runtime: the game's frames last that long too.
+    world.Frame(headset && headset->FramePeriod() > 0 ? headset->FramePeriod() : frameTime);
     if (scenes.ActiveSceneName() != shownScene) {
       shownScene = scenes.ActiveSceneName();
       if (options.log) std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
       SDL_SetWindowTitle(sdl.window, ("Peck - " + shownScene).c_str());
     }
+    if (headset) headset->Draw(renderer, world);
 
     int width = 0, height = 0;
     SDL_GL_GetDrawableSize(sdl.window, &width, &height);
@@ -403,7 +417,7 @@ int RunWith(const ViewerOptions& options) {
     stats.frameMs.push_back(static_cast<float>(
         std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - frameStart).count()));
     if (stats.frameMs.size() > 144) stats.frameMs.pop_front();
-    if (interactive) {
+    if (interactive && !headset) {  // a headset's runtime paces its frames itself
       // Fixed frames paced by the wall clock; a late frame does not make the next ones hurry.
       next += std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(frameTime));
       const auto now = std::chrono::steady_clock::now();

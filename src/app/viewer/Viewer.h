@@ -20,6 +20,7 @@ struct ViewerOptions {
   std::string screenshot;  // write the last frame here as PNG
   int width = 1280, height = 720;
   bool mute = false;
+  bool xr = false;         // show the game in an OpenXR headset as well; without one, in the window alone
   std::uint64_t (*allocationCount)() = nullptr;  // heap allocations so far, for the stats overlay
 };
 

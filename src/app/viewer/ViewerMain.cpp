@@ -73,6 +73,9 @@ int main(int argc, char** argv) {
   std::string size = "1280x720";
   app.add_option("--size", size, "window size in pixels, WxH")->capture_default_str();
   app.add_flag("--mute", options.mute, "no sound");
+  app.add_flag("--xr", options.xr,
+               "show the game in a headset through OpenXR, drawn in stereo, the head and controllers driving it "
+               "(without a runtime: one line, and the window alone)");
   try {
     app.parse(argc, argv);
   } catch (const CLI::CallForHelp&) {
@@ -105,6 +108,14 @@ int main(int argc, char** argv) {
   if (!options.headTrace.empty() && (!options.record.empty() || !options.inputScript.empty())) {
     std::fputs("peck-view: --head-trace drives the head itself; --record and --input-script need the desktop head\n",
                stderr);
+    return 2;
+  }
+  if (options.xr && !options.headTrace.empty()) {
+    std::fputs("peck-view: --xr and --head-trace both drive the head; give one of them\n", stderr);
+    return 2;
+  }
+  if (options.xr && (!options.record.empty() || !options.inputScript.empty())) {
+    std::fputs("peck-view: --record and --input-script work on the mouse and keyboard, not on --xr\n", stderr);
     return 2;
   }
   return peck::viewer::RunViewer(options);

@@ -1,7 +1,6 @@
 #include "platform/physics/PhysicsWorld.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
@@ -10,31 +9,26 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
+#include "platform/physics/detail/BlockPool.h"
 #include "platform/physics/detail/PhysicsImpl.h"
 
 namespace peck {
 
 namespace {
-std::atomic<std::uint64_t> libraryAllocations{0};
-void* CountedAlloc(std::size_t size) {
-  libraryAllocations.fetch_add(1, std::memory_order_relaxed);
-  return std::malloc(size);
-}
-void CountedFree(void* p) { std::free(p); }
-// Bullet allocates with malloc behind its own aligned allocator; counting there lets benchmarks see it.
-// Blocks taken before the switch are freed by the same free(), so switching at any time is safe.
-void CountLibraryAllocations() {
+// Bullet's blocks come from the physics service's pool (see detail/BlockPool.h), which also counts the heap
+// blocks it takes, so that benchmarks see them.
+void InstallLibraryAllocator() {
   static const bool installed = [] {
-    btAlignedAllocSetCustom(&CountedAlloc, &CountedFree);
+    btAlignedAllocSetCustom(&detail::PoolAllocate, &detail::PoolFree);
     return true;
   }();
   (void)installed;
 }
 }  // namespace
 
-std::uint64_t PhysicsWorld::LibraryAllocations() { return libraryAllocations.load(std::memory_order_relaxed); }
+std::uint64_t PhysicsWorld::LibraryAllocations() { return detail::PoolHeapBlocks(); }
 
-PhysicsWorld::PhysicsWorld(World& world) : impl_((CountLibraryAllocations(), std::make_unique<detail::PhysicsImpl>(world))) {}
+PhysicsWorld::PhysicsWorld(World& world) : impl_((InstallLibraryAllocator(), std::make_unique<detail::PhysicsImpl>(world))) {}
 PhysicsWorld::~PhysicsWorld() = default;
 
 void PhysicsWorld::OnPhysicsStep(float fixedDeltaTime) { impl_->Step(fixedDeltaTime); }

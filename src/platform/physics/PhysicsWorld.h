@@ -40,8 +40,9 @@ class PhysicsWorld : public WorldService {
   /// Touching pairs after the last step (triggers and contacts).
   int PairCount() const;
 
-  /// Heap blocks Bullet has taken since the first physics world was made (its own allocator bypasses
-  /// operator new, so allocation counters add this).
+  /// Heap blocks taken for Bullet since the first physics world was made (its allocator bypasses operator
+  /// new, so allocation counters add this). Bullet's small blocks are pooled and reused: switching pooled
+  /// objects on and off takes none once the pools have grown.
   static std::uint64_t LibraryAllocations();
 
  private:

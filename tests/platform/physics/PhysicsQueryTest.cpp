@@ -138,7 +138,8 @@ TEST_F(QueryTest, SphereCastCases) {
 }
 
 // The nearest sweep tests boxes, spheres and capsules exactly; the list of all hits goes through Bullet's
-// general sweep. Over many sweeps through turned, scaled and offset shapes both find the same first hit.
+// general sweep. Over many sweeps through turned, scaled and offset shapes, some on bodies, both find the
+// same first hit.
 TEST_F(PhysicsTest, NearestSweepsAgreeWithTheGeneralSweepOnEveryPrimitive) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> where(-6, 6), size(0.2f, 2.5f), turn(0, 360), unit(-1, 1), radius(0.05f, 1);
@@ -157,6 +158,7 @@ TEST_F(PhysicsTest, NearestSweepsAgreeWithTheGeneralSweepOnEveryPrimitive) {
         c->center = {0.2f, 0, -0.1f};
       }
     }
+    if (i % 7 == 0) o->AddComponent<Rigidbody>()->isKinematic = true;  // swept as a body's own shape or compound
   }
   int compared = 0;
   std::vector<RaycastHit> all;

@@ -1,9 +1,16 @@
 #include "platform/devices/openxr/OpenXRDriver.h"
 
+// The OpenGL binding's types come from the window system's headers, which openxr_platform.h expects first.
+#include <X11/Xlib.h>
+#include <GL/glx.h>
+#define XR_USE_PLATFORM_XLIB
+#define XR_USE_GRAPHICS_API_OPENGL
 #include <openxr/openxr.h>
+#include <openxr/openxr_platform.h>
 #include <openxr/openxr_reflection.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 
@@ -97,7 +104,18 @@ const std::vector<ProfileBindings>& SuggestedBindings() {
 }  // namespace
 
 struct OpenXRDriver::Impl {
+  struct Eye {
+    XrSwapchain swapchain = XR_NULL_HANDLE;
+    std::vector<XrSwapchainImageOpenGLKHR> images;
+    int width = 0, height = 0;
+    uint32_t acquired = 0;
+    XrView view{XR_TYPE_VIEW};
+  };
   XrInstance instance = XR_NULL_HANDLE;
+  bool graphics = false;
+  Eye eyes[2];
+  XrTime frameTime = 0;
+  XrPosef head{{0, 0, 0, 1}, {0, 0, 0}};
   XrSystemId system = XR_NULL_SYSTEM_ID;
   XrSession session = XR_NULL_HANDLE;
   XrSpace base = XR_NULL_HANDLE;
@@ -171,7 +189,8 @@ std::unique_ptr<OpenXRDriver> OpenXRDriver::Open(const OpenXRSettings& settings,
       if (name == e.extensionName) return true;
     return false;
   };
-  std::vector<std::string> wanted = {XR_MND_HEADLESS_EXTENSION_NAME};
+  x.graphics = settings.glx != nullptr;
+  std::vector<std::string> wanted = {x.graphics ? XR_KHR_OPENGL_ENABLE_EXTENSION_NAME : XR_MND_HEADLESS_EXTENSION_NAME};
   wanted.insert(wanted.end(), settings.extensions.begin(), settings.extensions.end());
   for (const std::string& name : wanted)
     if (!isOffered(name)) {
@@ -209,7 +228,32 @@ std::unique_ptr<OpenXRDriver> OpenXRDriver::Open(const OpenXRSettings& settings,
 
   XrSessionCreateInfo sessionInfo{XR_TYPE_SESSION_CREATE_INFO};
   sessionInfo.systemId = x.system;
+  XrGraphicsBindingOpenGLXlibKHR binding{XR_TYPE_GRAPHICS_BINDING_OPENGL_XLIB_KHR};
+  if (x.graphics) {
+    // The runtime must be asked for its OpenGL requirements before a session is made.
+    PFN_xrGetOpenGLGraphicsRequirementsKHR requirements = nullptr;
+    if (!x.Check(xrGetInstanceProcAddr(x.instance, "xrGetOpenGLGraphicsRequirementsKHR",
+                                       reinterpret_cast<PFN_xrVoidFunction*>(&requirements)),
+                 "xrGetInstanceProcAddr(xrGetOpenGLGraphicsRequirementsKHR)", error))
+      return nullptr;
+    XrGraphicsRequirementsOpenGLKHR needs{XR_TYPE_GRAPHICS_REQUIREMENTS_OPENGL_KHR};
+    if (!x.Check(requirements(x.instance, x.system, &needs), "xrGetOpenGLGraphicsRequirementsKHR", error))
+      return nullptr;
+    if (XR_VERSION_MAJOR(needs.minApiVersionSupported) > 3 ||
+        (XR_VERSION_MAJOR(needs.minApiVersionSupported) == 3 && XR_VERSION_MINOR(needs.minApiVersionSupported) > 3)) {
+      error = "OpenXR: the runtime needs OpenGL " + std::to_string(XR_VERSION_MAJOR(needs.minApiVersionSupported)) +
+              "." + std::to_string(XR_VERSION_MINOR(needs.minApiVersionSupported)) + "; the game draws with 3.3";
+      return nullptr;
+    }
+    binding.xDisplay = static_cast<Display*>(settings.glx->display);
+    binding.visualid = settings.glx->visualId;
+    binding.glxFBConfig = static_cast<GLXFBConfig>(settings.glx->fbConfig);
+    binding.glxDrawable = settings.glx->drawable;
+    binding.glxContext = static_cast<GLXContext>(settings.glx->context);
+    sessionInfo.next = &binding;
+  }
   if (!x.Check(xrCreateSession(x.instance, &sessionInfo, &x.session), "xrCreateSession", error)) return nullptr;
+  if (x.graphics && !driver->MakeSwapchains(error)) return nullptr;
 
   // The floor-level STAGE space when the runtime has one; otherwise LOCAL, with the floor assumed
   // `eyeHeight` below the head's starting point.
@@ -260,6 +304,162 @@ std::unique_ptr<OpenXRDriver> OpenXRDriver::Open(const OpenXRSettings& settings,
   return driver;
 }
 
+bool OpenXRDriver::MakeSwapchains(std::string& error) {
+  Impl& x = *impl_;
+  uint32_t count = 0;
+  if (!x.Check(xrEnumerateViewConfigurationViews(x.instance, x.system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 0,
+                                                 &count, nullptr),
+               "xrEnumerateViewConfigurationViews", error))
+    return false;
+  if (count != 2) {
+    error = "OpenXR: the headset has " + std::to_string(count) + " views, not two";
+    return false;
+  }
+  std::vector<XrViewConfigurationView> views(2, XrViewConfigurationView{XR_TYPE_VIEW_CONFIGURATION_VIEW});
+  if (!x.Check(xrEnumerateViewConfigurationViews(x.instance, x.system, XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO, 2,
+                                                 &count, views.data()),
+               "xrEnumerateViewConfigurationViews", error))
+    return false;
+  if (!x.Check(xrEnumerateSwapchainFormats(x.session, 0, &count, nullptr), "xrEnumerateSwapchainFormats", error))
+    return false;
+  std::vector<int64_t> formats(count);
+  if (!x.Check(xrEnumerateSwapchainFormats(x.session, count, &count, formats.data()), "xrEnumerateSwapchainFormats",
+               error))
+    return false;
+  // The game's colours are written as they are, like into the window: a plain 8-bit format first.
+  constexpr int64_t kRgba8 = 0x8058, kSrgb8Alpha8 = 0x8C43;
+  int64_t format = 0;
+  for (int64_t wanted : {kRgba8, kSrgb8Alpha8})
+    for (int64_t f : formats)
+      if (f == wanted && format == 0) format = f;
+  if (format == 0) {
+    error = "OpenXR: the runtime offers no 8-bit RGBA swapchain format";
+    return false;
+  }
+  for (int e = 0; e < 2; ++e) {
+    Impl::Eye& eye = x.eyes[e];
+    XrSwapchainCreateInfo info{XR_TYPE_SWAPCHAIN_CREATE_INFO};
+    info.usageFlags = XR_SWAPCHAIN_USAGE_COLOR_ATTACHMENT_BIT | XR_SWAPCHAIN_USAGE_SAMPLED_BIT;
+    info.format = format;
+    info.sampleCount = 1;
+    info.width = views[static_cast<std::size_t>(e)].recommendedImageRectWidth;
+    info.height = views[static_cast<std::size_t>(e)].recommendedImageRectHeight;
+    info.faceCount = info.arraySize = info.mipCount = 1;
+    if (!x.Check(xrCreateSwapchain(x.session, &info, &eye.swapchain), "xrCreateSwapchain", error)) return false;
+    eye.width = static_cast<int>(info.width);
+    eye.height = static_cast<int>(info.height);
+    if (!x.Check(xrEnumerateSwapchainImages(eye.swapchain, 0, &count, nullptr), "xrEnumerateSwapchainImages", error))
+      return false;
+    eye.images.assign(count, XrSwapchainImageOpenGLKHR{XR_TYPE_SWAPCHAIN_IMAGE_OPENGL_KHR});
+    if (!x.Check(xrEnumerateSwapchainImages(eye.swapchain, count, &count,
+                                            reinterpret_cast<XrSwapchainImageBaseHeader*>(eye.images.data())),
+                 "xrEnumerateSwapchainImages", error))
+      return false;
+  }
+  return true;
+}
+
+bool OpenXRDriver::AcquireEyes(bool mono, OpenXREyeImage (&eyes)[2]) {
+  Impl& x = *impl_;
+  if (!x.graphics || !frameOpen_ || !shouldRender_ || eyesAcquired_) return false;
+  XrViewLocateInfo locate{XR_TYPE_VIEW_LOCATE_INFO};
+  locate.viewConfigurationType = XR_VIEW_CONFIGURATION_TYPE_PRIMARY_STEREO;
+  locate.displayTime = x.frameTime;
+  locate.space = x.base;
+  XrViewState state{XR_TYPE_VIEW_STATE};
+  XrView views[2] = {{XR_TYPE_VIEW}, {XR_TYPE_VIEW}};
+  uint32_t count = 0;
+  std::string error;
+  if (!x.Check(xrLocateViews(x.session, &locate, &state, 2, &count, views), "xrLocateViews", error) || count != 2 ||
+      !(state.viewStateFlags & XR_VIEW_STATE_ORIENTATION_VALID_BIT)) {
+    if (!error.empty()) Debug::LogWarning(error);
+    return false;
+  }
+  if (mono) {
+    // One picture from the centre of the head, wide enough for both eyes, shown to both.
+    XrView centre{XR_TYPE_VIEW};
+    centre.pose = x.head;
+    centre.fov = {std::min(views[0].fov.angleLeft, views[1].fov.angleLeft),
+                  std::max(views[0].fov.angleRight, views[1].fov.angleRight),
+                  std::max(views[0].fov.angleUp, views[1].fov.angleUp),
+                  std::min(views[0].fov.angleDown, views[1].fov.angleDown)};
+    views[0] = views[1] = centre;
+  }
+  const Quaternion toHead = Quaternion::Inverse(Quat(x.head.orientation));
+  const int images = mono ? 1 : 2;
+  for (int e = 0; e < 2; ++e) {
+    Impl::Eye& eye = x.eyes[e < images ? e : 0];
+    x.eyes[e].view = views[e];
+    if (e < images) {
+      XrSwapchainImageAcquireInfo acquire{XR_TYPE_SWAPCHAIN_IMAGE_ACQUIRE_INFO};
+      XrSwapchainImageWaitInfo wait{XR_TYPE_SWAPCHAIN_IMAGE_WAIT_INFO};
+      wait.timeout = XR_INFINITE_DURATION;
+      if (!x.Check(xrAcquireSwapchainImage(eye.swapchain, &acquire, &eye.acquired), "xrAcquireSwapchainImage", error) ||
+          !x.Check(xrWaitSwapchainImage(eye.swapchain, &wait), "xrWaitSwapchainImage", error)) {
+        Fail(error);
+        return false;
+      }
+    }
+    // The eye relative to the head, mirrored into the game's axes like the head itself.
+    const Quaternion rotation = toHead * Quat(views[e].pose.orientation);
+    const Vector3 offset = toHead * (Vec(views[e].pose.position) - Vec(x.head.position));
+    OpenXREyeImage& out = eyes[e];
+    out.texture = eye.images[eye.acquired].image;
+    out.width = eye.width;
+    out.height = eye.height;
+    out.position = {offset.x, offset.y, -offset.z};
+    out.rotation = Quaternion(-rotation.x, -rotation.y, rotation.z, rotation.w).Normalized();
+    out.tanLeft = std::tan(views[e].fov.angleLeft);
+    out.tanRight = std::tan(views[e].fov.angleRight);
+    out.tanUp = std::tan(views[e].fov.angleUp);
+    out.tanDown = std::tan(views[e].fov.angleDown);
+  }
+  eyesAcquired_ = true;
+  mono_ = mono;
+  return true;
+}
+
+void OpenXRDriver::SubmitEyes() {
+  if (eyesAcquired_) EndFrame(true);
+}
+
+void OpenXRDriver::EndFrame(bool withEyes) {
+  Impl& x = *impl_;
+  if (!frameOpen_) return;
+  frameOpen_ = false;
+  std::string error;
+  XrCompositionLayerProjectionView views[2] = {{XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW},
+                                               {XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW}};
+  XrCompositionLayerProjection layer{XR_TYPE_COMPOSITION_LAYER_PROJECTION};
+  const XrCompositionLayerBaseHeader* layers[] = {reinterpret_cast<XrCompositionLayerBaseHeader*>(&layer)};
+  if (eyesAcquired_) {
+    eyesAcquired_ = false;
+    const int images = mono_ ? 1 : 2;
+    for (int e = 0; e < images; ++e) {
+      XrSwapchainImageReleaseInfo release{XR_TYPE_SWAPCHAIN_IMAGE_RELEASE_INFO};
+      if (!x.Check(xrReleaseSwapchainImage(x.eyes[e].swapchain, &release), "xrReleaseSwapchainImage", error))
+        return Fail(error);
+    }
+    for (int e = 0; e < 2; ++e) {
+      const Impl::Eye& eye = x.eyes[e < images ? e : 0];
+      views[e].pose = x.eyes[e].view.pose;
+      views[e].fov = x.eyes[e].view.fov;
+      views[e].subImage.swapchain = eye.swapchain;
+      views[e].subImage.imageRect = {{0, 0}, {eye.width, eye.height}};
+      views[e].subImage.imageArrayIndex = 0;
+    }
+    layer.space = x.base;
+    layer.viewCount = 2;
+    layer.views = views;
+  }
+  XrFrameEndInfo end{XR_TYPE_FRAME_END_INFO};
+  end.displayTime = x.frameTime;
+  end.environmentBlendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
+  end.layerCount = withEyes ? 1 : 0;
+  end.layers = withEyes ? layers : nullptr;
+  if (!x.Check(xrEndFrame(x.session, &end), "xrEndFrame", error)) Fail(error);
+}
+
 const char* OpenXRDriver::BaseSpaceName() const { return impl_->stage ? "STAGE" : "LOCAL"; }
 
 std::uint64_t OpenXRDriver::InstanceHandle() const {
@@ -296,9 +496,14 @@ void OpenXRDriver::PollEvents() {
           else
             Fail(error);
         } else if (changed.state == XR_SESSION_STATE_STOPPING) {
+          if (!x.exitRequested) Debug::Log("OpenXR: the runtime stopped the session");
+          EndFrame(false);
           running_ = false;
           if (!x.Check(xrEndSession(x.session), "xrEndSession", error)) Fail(error);
         } else if (changed.state == XR_SESSION_STATE_EXITING || changed.state == XR_SESSION_STATE_LOSS_PENDING) {
+          if (!x.exitRequested)
+            Debug::Log(changed.state == XR_SESSION_STATE_EXITING ? "OpenXR: the runtime asked the game to close"
+                                                                 : "OpenXR: the session is lost (the headset is gone)");
           running_ = false;
           finished_ = true;
         }
@@ -346,6 +551,8 @@ void OpenXRDriver::Sample(long /*frame*/, DeviceFrame& out) {
 
 void OpenXRDriver::RunFrame(DeviceFrame& out) {
   Impl& x = *impl_;
+  EndFrame(false);  // a frame nobody drew is ended without pictures
+  if (!running_) return;
   std::string error;
   XrFrameWaitInfo waitInfo{XR_TYPE_FRAME_WAIT_INFO};
   XrFrameState frame{XR_TYPE_FRAME_STATE};
@@ -354,10 +561,14 @@ void OpenXRDriver::RunFrame(DeviceFrame& out) {
   if (!x.Check(xrBeginFrame(x.session, &beginInfo), "xrBeginFrame", error)) return Fail(error);
   displayTime_ = frame.predictedDisplayTime;
   framePeriod_ = static_cast<float>(frame.predictedDisplayPeriod) * 1e-9f;
+  x.frameTime = frame.predictedDisplayTime;
+  frameOpen_ = true;
+  shouldRender_ = frame.shouldRender;
 
   XrSpaceVelocity velocity{XR_TYPE_SPACE_VELOCITY};
   XrSpaceLocation location{XR_TYPE_SPACE_LOCATION, &velocity};
   if (x.Check(xrLocateSpace(x.view, x.base, frame.predictedDisplayTime, &location), "xrLocateSpace", error)) {
+    x.head = location.pose;
     const Quaternion viewInBase = Quat(location.pose.orientation);
     const Quaternion toView = Quaternion::Inverse(viewInBase);
     if (location.locationFlags & XR_SPACE_LOCATION_ORIENTATION_VALID_BIT)
@@ -408,11 +619,9 @@ void OpenXRDriver::RunFrame(DeviceFrame& out) {
     Debug::LogWarning("OpenXR: xrSyncActions failed: " + ResultName(synced));
   }
 
-  XrFrameEndInfo end{XR_TYPE_FRAME_END_INFO};
-  end.displayTime = frame.predictedDisplayTime;
-  end.environmentBlendMode = XR_ENVIRONMENT_BLEND_MODE_OPAQUE;
-  end.layerCount = 0;
-  if (!x.Check(xrEndFrame(x.session, &end), "xrEndFrame", error)) return Fail(error);
+  // A headless session shows nothing: its frame ends here. A graphics session's frame stays open for
+  // the eyes to be drawn.
+  if (!x.graphics) EndFrame(false);
 }
 
 void OpenXRDriver::RequestExit() {
@@ -442,6 +651,9 @@ bool OpenXRDriver::Close() {
   } else if (x.session != XR_NULL_HANDLE) {
     clean = state_ == SessionState::Exiting;
   }
+  EndFrame(false);
+  for (Impl::Eye& eye : x.eyes)
+    if (eye.swapchain != XR_NULL_HANDLE) xrDestroySwapchain(eye.swapchain);
   if (x.actionSet != XR_NULL_HANDLE) xrDestroyActionSet(x.actionSet);
   if (x.view != XR_NULL_HANDLE) xrDestroySpace(x.view);
   if (x.base != XR_NULL_HANDLE) xrDestroySpace(x.base);

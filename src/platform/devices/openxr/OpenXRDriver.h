@@ -7,9 +7,31 @@
 #include <string>
 #include <vector>
 
+#include "platform/Math.h"
 #include "platform/devices/DeviceFrame.h"
 
 namespace peck {
+
+/// An application's OpenGL context on X11 (GLX), for a session whose frames are shown in the headset. The
+/// handles are the window system's own (Display*, GLXFBConfig, GLXContext), passed through untyped; the
+/// context must be current on the thread that samples the driver and draws.
+struct OpenXRGlxBinding {
+  void* display = nullptr;
+  std::uint32_t visualId = 0;
+  void* fbConfig = nullptr;
+  unsigned long drawable = 0;
+  void* context = nullptr;
+};
+
+/// One eye's picture of the current frame: the swapchain image to draw into and where to draw it from.
+struct OpenXREyeImage {
+  unsigned texture = 0;  ///< OpenGL texture name (RGBA), `width` x `height`
+  int width = 0, height = 0;
+  Vector3 position;      ///< the eye relative to the head, in the head camera's own axes (metres)
+  Quaternion rotation = Quaternion::Identity();
+  /// Field of view as the tangents of its edges (left and down negative).
+  float tanLeft = -1, tanRight = 1, tanUp = 1, tanDown = -1;
+};
 
 /// What the driver asks of the runtime.
 struct OpenXRSettings {
@@ -18,17 +40,21 @@ struct OpenXRSettings {
   std::vector<std::string> extensions;
   /// API layers to enable besides those the environment names (XR_ENABLE_API_LAYERS).
   std::vector<std::string> apiLayers;
+  /// The application's OpenGL context: the session shows frames (XR_KHR_opengl_enable). Without one the
+  /// session is headless (XR_MND_headless) and nothing is shown.
+  const OpenXRGlxBinding* glx = nullptr;
   /// Height of the rig's floor below the runtime's LOCAL origin (the head at start), used when the runtime
   /// has no STAGE space to measure the floor with; metres.
   float eyeHeight = 1.6f;
 };
 
-/// Drives the device layer from an OpenXR runtime: a session without graphics (XR_MND_headless) whose
-/// frame loop runs in Sample, one runtime frame per game frame.
+/// Drives the device layer from an OpenXR runtime, one runtime frame per game frame: a session without
+/// graphics (XR_MND_headless), or one bound to the application's OpenGL context (XR_KHR_opengl_enable)
+/// whose frames the application draws between samples with AcquireEyes and SubmitEyes.
 ///
 /// Each sample polls the runtime's events (beginning the session when it is ready and ending it when it
 /// stops), waits for and begins a frame, locates the head at the frame's predicted display time, syncs
-/// the controller actions and ends the frame. It reports:
+/// the controller actions and (without graphics) ends the frame. It reports:
 ///   head pose       VIEW in STAGE (or in LOCAL raised by `eyeHeight`), turned into rig space
 ///   acceleration    change of the head's linear velocity since the previous frame over the display
 ///                   time between them, in the headset's axes (x right, y up, z toward the back of the
@@ -62,6 +88,14 @@ class OpenXRDriver : public DeviceDriver {
   /// begun). Safe to call twice.
   bool Close();
 
+  /// With a graphics binding: whether the current frame is to be drawn; if so, acquires the eyes' images
+  /// and fills `eyes`. With `mono` both eyes get the same image, drawn once from the centre of the head
+  /// with a field of view that covers both eyes. Draw into them, then call SubmitEyes. A frame that is not
+  /// drawn is ended without pictures at the next sample.
+  bool AcquireEyes(bool mono, OpenXREyeImage (&eyes)[2]);
+  /// Releases the eyes' images and shows them: ends the frame with one projection layer.
+  void SubmitEyes();
+
   /// Predicted display time of the current frame (the runtime's clock, nanoseconds); 0 before the first.
   std::int64_t DisplayTime() const { return displayTime_; }
   /// The runtime's frame period, seconds (0 until the first frame).
@@ -82,12 +116,18 @@ class OpenXRDriver : public DeviceDriver {
   void PollEvents();
   void RunFrame(DeviceFrame& out);
   void Fail(const std::string& what);
+  void EndFrame(bool withEyes);
+  bool MakeSwapchains(std::string& error);
 
   std::unique_ptr<Impl> impl_;
   SessionState state_ = SessionState::Unknown;
   bool running_ = false;
   bool finished_ = false;
   bool closed_ = false;
+  bool frameOpen_ = false;   // waited for and begun, not ended yet (graphics sessions only)
+  bool shouldRender_ = false;
+  bool eyesAcquired_ = false;
+  bool mono_ = false;
   std::int64_t displayTime_ = 0;
   float framePeriod_ = 0;
   std::string runtimeName_;
