@@ -54,6 +54,11 @@ class SlotTable {
   /// Whether the handle still names a live slot's occupant.
   bool Contains(Handle h) const { return IsLive(h.index) && slots_[h.index].generation == h.generation; }
   bool Contains(std::uint32_t index, std::uint32_t generation) const { return Contains(Handle{index, generation}); }
+  /// Contains, for an index known to be one the table has handed out (no range check).
+  bool Holds(std::uint32_t index, std::uint32_t generation) const {
+    const Slot& slot = slots_[index];
+    return slot.live && slot.generation == generation;
+  }
   /// The occupant named by the handle, or nullptr when the handle is stale.
   T* Find(Handle h) { return Contains(h) ? &slots_[h.index].value : nullptr; }
   const T* Find(Handle h) const { return Contains(h) ? &slots_[h.index].value : nullptr; }
