@@ -19,6 +19,7 @@ RayHit* RayHitOf(SceneObject* object) { return object ? object->GetComponent<Ray
 RayCaster::RayCaster() {
   areaColliderList.reserve(32);
   areaInfo.reserve(32);
+  touching_.reserve(8);
 }
 
 void RayCaster::OnFrame() {
@@ -38,7 +39,8 @@ void RayCaster::SimpleCast() {
   const Vector3 origin = head.Position();
   const LayerMask mask = menuMode ? menuMask : playMask;
   castInfo = RaycastHit{};
-  bool hit = Physics::SphereCast(origin, castRadius, head.Forward(), castInfo, maxLenght, mask,
+  bool hit = TouchingCast(origin, head.Forward(), mask) ||
+             Physics::SphereCast(origin, castRadius, head.Forward(), castInfo, maxLenght, mask,
                                  QueryTriggerInteraction::Collide);
   if (!hit && !menuMode) {
     if (SceneObject* front = frontColl.Get()) {
@@ -53,6 +55,35 @@ void RayCaster::SimpleCast() {
   } else {
     hasTarget = false;
   }
+}
+
+// A sweep does not see what its sphere already overlaps where it starts: with the head poked into a
+// piece of bread or right against a button, the sweep would pass through it and the peck would miss (and
+// walk away). What the sphere touches at the head counts as hit at distance 0, the nearest first, as long
+// as it is not behind the head.
+bool RayCaster::TouchingCast(Vector3 origin, Vector3 forward, LayerMask mask) {
+  touching_.clear();
+  Physics::OverlapSphere(origin, castRadius, touching_, mask, QueryTriggerInteraction::Collide);
+  Collider* nearest = nullptr;
+  Vector3 nearestPoint;
+  float nearestDistance = 0;
+  for (Collider* collider : touching_) {
+    const Vector3 point = collider->ClosestPoint(origin);
+    if (Vector3::Dot(point - origin, forward) < 0) continue;
+    const float distance = Vector3::Distance(point, origin);
+    if (!nearest || distance < nearestDistance) {
+      nearest = collider;
+      nearestPoint = point;
+      nearestDistance = distance;
+    }
+  }
+  if (!nearest) return false;
+  castInfo.collider = nearest;
+  castInfo.point = nearestPoint;
+  castInfo.distance = 0;
+  const Vector3 away = origin - nearestPoint;
+  castInfo.normal = away.Magnitude() > 1e-5f ? away.Normalized() : -forward;
+  return true;
 }
 
 void RayCaster::SimpleHighlightTest() {

@@ -21,6 +21,7 @@
 #include "platform/navigation/NavigationSurface.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/rendering/Renderer.h"
+#include "player/RayHit.h"
 #include "ui/UI_Scaler.h"
 
 namespace peck {
@@ -142,6 +143,15 @@ TEST_P(LevelRunByItself, IsACompletePlaceWhoseGrandmaWakesWithTheMatch) {
   Frames(72 * 8);
   EXPECT_EQ(Count("G R A N D M A = begin"), 1);
   EXPECT_TRUE(errors.empty()) << errors.front();
+
+  // The final match has no end: its exit sign is the way back to the level selection.
+  if (level.final) {
+    SceneObject* exit = world.Find("Exit");
+    ASSERT_NE(exit, nullptr);
+    ASSERT_NE(exit->GetComponent<RayHit>(), nullptr);
+    exit->GetComponent<RayHit>()->Hit.Invoke();
+    EXPECT_TRUE(RunUntil([&] { return Revealed("LevelSelection"); }, 400));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, LevelRunByItself, ::testing::ValuesIn(kLevels),

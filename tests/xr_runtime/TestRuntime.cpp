@@ -7,7 +7,8 @@
 // With XR_KHR_opengl_enable it also takes an application's GLX context: swapchain images are plain GL
 // textures made on the application's thread with its context current, and the images of the last
 // projection layer submitted are written as PPM files when PECK_TESTRT_CAPTURE names a path prefix
-// ("<prefix>-left.ppm", "<prefix>-right.ppm").
+// ("<prefix>-left.ppm", "<prefix>-right.ppm"). PECK_TESTRT_QUIT_AT_FRAME=N stops the session for good at
+// frame N, as a player leaving from the runtime's menu would.
 #include <X11/Xlib.h>
 #include <GL/gl.h>
 #include <GL/glx.h>
@@ -126,6 +127,7 @@ struct Swapchain {
   std::deque<uint32_t> acquired;
   bool waited = false;
   int64_t lastReleased = -1;   // image released last, -1 before the first
+  long releasedInFrame = 0;    // the frame (count of frames waited for) it was released in
 };
 
 struct Session {
@@ -504,7 +506,10 @@ XRAPI_ATTR XrResult XRAPI_CALL EndSession(XrSession session) {
   s->running = false;
   s->frameBegun = false;
   QueueState(XR_SESSION_STATE_IDLE);
-  if (s->exitRequested) QueueState(XR_SESSION_STATE_EXITING);
+  if (s->exitRequested)
+    QueueState(XR_SESSION_STATE_EXITING);
+  else
+    QueueState(XR_SESSION_STATE_READY);  // stopped by the runtime for a while: ready again
   return XR_SUCCESS;
 }
 
@@ -523,9 +528,10 @@ XRAPI_ATTR XrResult XRAPI_CALL PollEvent(XrInstance instance, XrEventDataBuffer*
 XRAPI_ATTR XrResult XRAPI_CALL EnumerateReferenceSpaces(XrSession session, uint32_t capacity, uint32_t* count,
                                                          XrReferenceSpaceType* spaces) {
   if (!SessionOf(session)) return XR_ERROR_HANDLE_INVALID;
-  return TwoCall(capacity, count, spaces,
-                 std::vector<XrReferenceSpaceType>{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL,
-                                                   XR_REFERENCE_SPACE_TYPE_STAGE});
+  // PECK_TESTRT_NO_STAGE: a headset without a measured floor (seated set-ups, some standalone runtimes).
+  std::vector<XrReferenceSpaceType> types{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL};
+  if (!std::getenv("PECK_TESTRT_NO_STAGE")) types.push_back(XR_REFERENCE_SPACE_TYPE_STAGE);
+  return TwoCall(capacity, count, spaces, types);
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrReferenceSpaceCreateInfo* info,
@@ -533,7 +539,7 @@ XRAPI_ATTR XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrR
   if (!SessionOf(session)) return XR_ERROR_HANDLE_INVALID;
   if (info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_VIEW &&
       info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_LOCAL &&
-      info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE)
+      (info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE || std::getenv("PECK_TESTRT_NO_STAGE")))
     return XR_ERROR_REFERENCE_SPACE_UNSUPPORTED;
   auto created = std::make_unique<Space>();
   created->type = info->referenceSpaceType;
@@ -579,12 +585,23 @@ XRAPI_ATTR XrResult XRAPI_CALL LocateSpace(XrSpace space, XrSpace base, XrTime t
   return XR_SUCCESS;
 }
 
+// The runtime ends a running session on its own (its menu, standby).
+void StopRunning(Session& s, bool exit) {
+  s.exitRequested = exit;
+  if (s.queued == XR_SESSION_STATE_FOCUSED) QueueState(XR_SESSION_STATE_VISIBLE);
+  if (s.queued == XR_SESSION_STATE_VISIBLE) QueueState(XR_SESSION_STATE_SYNCHRONIZED);
+  QueueState(XR_SESSION_STATE_STOPPING);
+}
+
 XRAPI_ATTR XrResult XRAPI_CALL WaitFrame(XrSession session, const XrFrameWaitInfo*, XrFrameState* state) {
   Session* s = SessionOf(session);
   if (!s) return XR_ERROR_HANDLE_INVALID;
   if (!s->running) return XR_ERROR_SESSION_NOT_RUNNING;
   ++s->framesWaited;
   s->lastPredicted = s->framesWaited * kTestRuntimeFramePeriod;
+  // For runs without a script (the runner, the viewer): the player quits from the runtime at frame N.
+  if (const char* quitAt = std::getenv("PECK_TESTRT_QUIT_AT_FRAME"); quitAt && std::atol(quitAt) == s->framesWaited)
+    StopRunning(*s, true);
   state->predictedDisplayTime = s->lastPredicted;
   state->predictedDisplayPeriod = kTestRuntimeFramePeriod;
   // Headless, nothing is shown; with graphics, whatever is visible.
@@ -635,7 +652,8 @@ XrResult CheckLayer(const Session& s, const XrCompositionLayerBaseHeader* layer)
     if (view.type != XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW) return XR_ERROR_VALIDATION_FAILURE;
     Swapchain* sc = SwapchainOf(view.subImage.swapchain);
     if (!sc) return XR_ERROR_HANDLE_INVALID;
-    if (sc->lastReleased < 0) return XR_ERROR_LAYER_INVALID;
+    // Each swapchain shown must have had a picture drawn and released for this very frame.
+    if (sc->lastReleased < 0 || sc->releasedInFrame != s.framesWaited) return XR_ERROR_LAYER_INVALID;
     const XrRect2Di& r = view.subImage.imageRect;
     if (r.offset.x < 0 || r.offset.y < 0 || r.extent.width <= 0 || r.extent.height <= 0 ||
         static_cast<uint32_t>(r.offset.x + r.extent.width) > sc->width ||
@@ -645,7 +663,6 @@ XrResult CheckLayer(const Session& s, const XrCompositionLayerBaseHeader* layer)
       WritePpm(std::string(capture) + (v == 0 ? "-left.ppm" : "-right.ppm"), *sc,
                sc->images[static_cast<std::size_t>(sc->lastReleased)]);
   }
-  (void)s;
   return XR_SUCCESS;
 }
 
@@ -803,6 +820,7 @@ XRAPI_ATTR XrResult XRAPI_CALL ReleaseSwapchainImage(XrSwapchain swapchain, cons
   if (!sc) return XR_ERROR_HANDLE_INVALID;
   if (sc->acquired.empty() || !sc->waited) return XR_ERROR_CALL_ORDER_INVALID;
   sc->lastReleased = sc->acquired.front();
+  sc->releasedInFrame = g_instance->session->framesWaited;
   sc->acquired.pop_front();
   sc->waited = false;
   return XR_SUCCESS;
@@ -1062,6 +1080,14 @@ XRAPI_ATTR XrResult XRAPI_CALL SetWorn(XrInstance instance, XrBool32 worn) {
   return XR_SUCCESS;
 }
 
+XRAPI_ATTR XrResult XRAPI_CALL StopSession(XrInstance instance, XrBool32 exit) {
+  if (!ValidInstance(instance) || !g_instance->script) return XR_ERROR_HANDLE_INVALID;
+  Session* s = g_instance->session.get();
+  if (!s || !s->running) return XR_ERROR_SESSION_NOT_RUNNING;
+  StopRunning(*s, exit);
+  return XR_SUCCESS;
+}
+
 XRAPI_ATTR XrResult XRAPI_CALL GetInstanceProcAddr(XrInstance instance, const char* name,
                                                     PFN_xrVoidFunction* function) {
   struct Entry {
@@ -1122,6 +1148,7 @@ XRAPI_ATTR XrResult XRAPI_CALL GetInstanceProcAddr(XrInstance instance, const ch
       PECK_ENTRY("xrScriptHeadMotionPECKTEST", ScriptHeadMotion, false),
       PECK_ENTRY("xrSetControllerPECKTEST", SetController, false),
       PECK_ENTRY("xrSetWornPECKTEST", SetWorn, false),
+      PECK_ENTRY("xrStopSessionPECKTEST", StopSession, false),
   };
 #undef PECK_ENTRY
   if (!function || !name) return XR_ERROR_VALIDATION_FAILURE;

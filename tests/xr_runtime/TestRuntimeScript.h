@@ -23,3 +23,7 @@ typedef XrResult(XRAPI_PTR* PFN_xrSetControllerPECKTEST)(XrInstance instance, co
                                                          XrBool32 back, XrBool32 select);
 /// Takes the headset off (false: a running session drops to SYNCHRONIZED) or puts it on (back to FOCUSED).
 typedef XrResult(XRAPI_PTR* PFN_xrSetWornPECKTEST)(XrInstance instance, XrBool32 worn);
+/// The runtime stops the running session, as when the player leaves the game from the runtime's own menu
+/// (`exit` true: the session then exits) or the headset goes to standby (false: once the application has
+/// ended the session the runtime makes it ready again at once).
+typedef XrResult(XRAPI_PTR* PFN_xrStopSessionPECKTEST)(XrInstance instance, XrBool32 exit);

@@ -361,7 +361,8 @@ int RunWith(const ViewerOptions& options) {
     if (last && !options.screenshot.empty() && !ScreenCapture::CaptureScreenshot(options.screenshot, 1))
       return SaveRecording(), Fail(options.screenshot + ": the screenshot was refused");
     const std::uint64_t allocsBefore = options.allocationCount ? options.allocationCount() : 0;
-    world.Frame(frameTime);
+    // A headset shows a frame every display period of its runtime: the game's frames last that long too.
+    world.Frame(headset && headset->FramePeriod() > 0 ? headset->FramePeriod() : frameTime);
     if (scenes.ActiveSceneName() != shownScene) {
       shownScene = scenes.ActiveSceneName();
       if (options.log) std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());

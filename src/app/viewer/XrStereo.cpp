@@ -64,6 +64,8 @@ XrStereo::~XrStereo() {
 
 bool XrStereo::Finished() const { return driver_.Finished(); }
 
+float XrStereo::FramePeriod() const { return driver_.FramePeriod(); }
+
 void XrStereo::Draw(GlRenderer& renderer, World& world) {
   OpenXREyeImage eyes[2];
   Devices& devices = world.Service<Devices>();

@@ -33,6 +33,8 @@ class XrStereo {
   void Draw(GlRenderer& renderer, World& world);
   /// The runtime wants the viewer to close.
   bool Finished() const;
+  /// The runtime's display period in seconds, 0 before its first frame.
+  float FramePeriod() const;
   /// Frames drawn into the headset so far.
   long FramesShown() const { return shown_; }
 

@@ -91,6 +91,7 @@ class OpenXRTest : public ::testing::Test {
     Fetch("xrScriptHeadMotionPECKTEST", scriptHead);
     Fetch("xrSetControllerPECKTEST", setController);
     Fetch("xrSetWornPECKTEST", setWorn);
+    Fetch("xrStopSessionPECKTEST", stopSession);
     return driver;
   }
   template <class F>
@@ -115,6 +116,7 @@ class OpenXRTest : public ::testing::Test {
   PFN_xrScriptHeadMotionPECKTEST scriptHead = nullptr;
   PFN_xrSetControllerPECKTEST setController = nullptr;
   PFN_xrSetWornPECKTEST setWorn = nullptr;
+  PFN_xrStopSessionPECKTEST stopSession = nullptr;
 };
 
 TEST_F(OpenXRTest, TheSessionReachesFocusedAndStopsCleanly) {
@@ -143,7 +145,8 @@ TEST_F(OpenXRTest, TheSessionReachesFocusedAndStopsCleanly) {
   std::string error;
   std::unique_ptr<OpenXRDriver> again = OpenXRDriver::Open(Settings(), error);
   ASSERT_NE(again, nullptr) << error;
-  again->Sample(0, const_cast<DeviceFrame&>(Devices::Current().Readings()));
+  DeviceFrame readings;
+  again->Sample(0, readings);
   EXPECT_EQ(again->State(), OpenXRDriver::SessionState::Focused);
 }
 
@@ -155,6 +158,32 @@ TEST_F(OpenXRTest, AnExitAskedForMidRunEndsTheSessionThroughItsStates) {
   world.Frame(kPeriod);
   EXPECT_EQ(driver.State(), OpenXRDriver::SessionState::Exiting);
   EXPECT_TRUE(driver.Finished());
+  EXPECT_TRUE(driver.Close());
+}
+
+// The runtime stopping the session on its own: for standby the session is begun again when the runtime
+// makes it ready; for good, the driver reports that the game should close.
+TEST_F(OpenXRTest, TheRuntimeStoppingTheSessionIsFollowed) {
+  World world;
+  OpenXRDriver& driver = Open(world);
+  std::vector<std::string> logs;
+  Debug::SetCapture([&](long, LogLevel, std::string_view m) { logs.emplace_back(m); });
+  world.Frame(kPeriod);
+  ASSERT_EQ(stopSession(instance, XR_FALSE), XR_SUCCESS);
+  world.Frame(kPeriod);
+  EXPECT_EQ(driver.State(), OpenXRDriver::SessionState::Focused) << "ended, made ready and begun again";
+  EXPECT_TRUE(driver.Running());
+  EXPECT_FALSE(driver.Finished());
+
+  ASSERT_EQ(stopSession(instance, XR_TRUE), XR_SUCCESS);
+  world.Frame(kPeriod);
+  EXPECT_EQ(driver.State(), OpenXRDriver::SessionState::Exiting);
+  EXPECT_TRUE(driver.Finished());
+  EXPECT_FALSE(Devices::Current().Readings().worn);
+  const std::vector<std::string> expected = {"OpenXR: the runtime stopped the session",
+                                             "OpenXR: the runtime stopped the session",
+                                             "OpenXR: the runtime asked the game to close"};
+  EXPECT_EQ(logs, expected);
   EXPECT_TRUE(driver.Close());
 }
 
@@ -196,6 +225,18 @@ TEST_F(OpenXRTest, AScriptedYawTurnsTheHeadCamera) {
   HeadFrom(91, {0.5f, 0.5f, 0}, {0, 0, 0});
   for (int i = 0; i < 10; ++i) world.Frame(kPeriod);
   EXPECT_EQ(head->transform().LocalPosition(), position);
+}
+
+// Without a STAGE space the driver has no floor to measure: the head starts at the usual eye height.
+TEST_F(OpenXRTest, WithoutAStageTheHeadStartsAtEyeHeight) {
+  setenv("PECK_TESTRT_NO_STAGE", "1", 1);
+  World world;
+  OpenXRDriver& driver = Open(world);
+  HeadFrom(1, {0, 0.5f, 0});
+  for (int i = 0; i < 10; ++i) world.Frame(kPeriod);
+  unsetenv("PECK_TESTRT_NO_STAGE");
+  EXPECT_STREQ(driver.BaseSpaceName(), "LOCAL");
+  EXPECT_NEAR(Devices::Current().Readings().head.position.y, 1.6f + 0.5f * 9.5f * kPeriod, 1e-5f);
 }
 
 // Moving forward while turned: the acceleration is read in the headset's axes, so a thrust along the

@@ -496,10 +496,14 @@ void OpenXRDriver::PollEvents() {
           else
             Fail(error);
         } else if (changed.state == XR_SESSION_STATE_STOPPING) {
+          if (!x.exitRequested) Debug::Log("OpenXR: the runtime stopped the session");
           EndFrame(false);
           running_ = false;
           if (!x.Check(xrEndSession(x.session), "xrEndSession", error)) Fail(error);
         } else if (changed.state == XR_SESSION_STATE_EXITING || changed.state == XR_SESSION_STATE_LOSS_PENDING) {
+          if (!x.exitRequested)
+            Debug::Log(changed.state == XR_SESSION_STATE_EXITING ? "OpenXR: the runtime asked the game to close"
+                                                                 : "OpenXR: the session is lost (the headset is gone)");
           running_ = false;
           finished_ = true;
         }
