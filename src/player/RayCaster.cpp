@@ -1,6 +1,7 @@
 #include "player/RayCaster.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
@@ -116,8 +117,11 @@ void RayCaster::AreaCast() {
   const Transform& head = transform();
   Physics::SphereCastAll(head.Position(), turboRadius, head.Forward(), areaInfo, turboLenght, playMask,
                          QueryTriggerInteraction::Collide);
-  std::stable_sort(areaInfo.begin(), areaInfo.end(),
-                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  // Nearest first, equal distances in the cast's order. An insertion sort in place: the hits are few,
+  // and a stable sort of the library takes a scratch buffer from the heap on every call, every frame.
+  for (std::size_t i = 1; i < areaInfo.size(); ++i)
+    for (std::size_t j = i; j > 0 && areaInfo[j].distance < areaInfo[j - 1].distance; --j)
+      std::swap(areaInfo[j], areaInfo[j - 1]);
   areaColliderList.clear();
   for (const RaycastHit& hit : areaInfo) {
     Collider* collider = hit.collider.Get();
