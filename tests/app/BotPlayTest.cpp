@@ -102,6 +102,19 @@ TEST_F(PeckTargetScene, TheBotTurnsToTheTargetAndPecksItThroughTheDetector) {
   EXPECT_LT(aimErrorAtFirstPeck, 5.0f);
 }
 
+// A thing hanging on the rig (a menu panel) turns along with a snap turn, so turning the view never brings
+// it ahead: the bot turns its head to it instead, past the neck's usual reach, and pecks it.
+TEST_F(PeckTargetScene, AThingOnTheRigIsFacedByTurningTheHeadNotTheView) {
+  Load(3);
+  world.Frame(kDt);
+  Transform* rig = Camera::Main()->transform().Parent();
+  ASSERT_NE(rig, nullptr);
+  target->transform().SetParent(rig, false);
+  target->transform().SetLocalPosition({1.3f, 1.4f, 0.5f});  // about 70 degrees right of the rig's forward
+  Record(world, 72 * 3, recording);
+  EXPECT_FALSE(target->ActiveSelf()) << "pecked";
+}
+
 TEST_F(PeckTargetScene, TheSameSeedGivesTheSameHeadMotion) {
   Load(11);
   Record(world, 72 * 2, recording);

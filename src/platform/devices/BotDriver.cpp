@@ -304,6 +304,13 @@ bool BotDriver::Skipped(ObjectId id, int kind) const {
   return std::any_of(ignored_.begin(), ignored_.end(), [&](const auto& i) { return i.first == id; });
 }
 
+bool BotDriver::RidesWithRig(const Transform& eye, const SceneObject& object) {
+  const Transform* rig = eye.Parent();
+  for (const Transform* t = object.transform().Parent(); rig && t; t = t->Parent())
+    if (t == rig) return true;
+  return false;
+}
+
 void BotDriver::FaceToward(const Transform& eye, Vector3 point) {
   const Transform* rig = eye.Parent();
   const Quaternion rigRotation = rig ? rig->Rotation() : Quaternion::Identity();
@@ -320,6 +327,7 @@ void BotDriver::FaceToward(const Transform& eye, Vector3 point) {
 }
 
 void BotDriver::Decide(const Transform& eye, float dt) {
+  headYawLimit_ = maxHeadYaw;
   // Now and then a player looks up and ahead from what they are doing, and notices what has come up
   // (a menu after the match, a pickup); buttons then win over the task at hand.
   glanceTimer_ -= dt;
@@ -501,7 +509,10 @@ void BotDriver::Decide(const Transform& eye, float dt) {
     }
   }
 
-  if (std::fabs(yaw) > maxHeadYaw) {
+  // A thing that hangs on the rig itself (a menu panel) turns along with a snap turn, so turning the view
+  // never brings it ahead: the bot turns its head (and body) toward it as far as it takes.
+  headYawLimit_ = RidesWithRig(eye, *goal->object) ? 180.0f : maxHeadYaw;
+  if (std::fabs(yaw) > headYawLimit_) {
     // Too far to the side for the neck: face forward and turn the view.
     wantYaw_ = 0;
     wantPitch_ = std::clamp(pitch, -maxPitch, maxPitch);
@@ -618,7 +629,7 @@ void BotDriver::Snap(int direction) {
 
 void BotDriver::TurnHead(float dt) {
   // Straight toward where the head should point, at no more than the turn rate overall.
-  const float dy = std::clamp(wantYaw_, -maxHeadYaw, maxHeadYaw) - yaw_;
+  const float dy = std::clamp(wantYaw_, -headYawLimit_, headYawLimit_) - yaw_;
   const float dp = std::clamp(wantPitch_, -maxPitch, maxPitch) - pitch_;
   const float distance = std::sqrt(dy * dy + dp * dp);
   const float step = maxTurnRate * dt;
