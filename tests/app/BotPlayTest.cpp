@@ -154,6 +154,29 @@ TEST_F(BotInLocomotionLevel, TheBotWalksByPeckingAtNothing) {
   EXPECT_FALSE(move->dead);
 }
 
+// A step carries 5 m: toward bread 3.5 to 5 m away the bot steps a little aside, so that it lands beside
+// the bread, in reach and in front of the neck's bend, not on top of it or just past it.
+TEST_F(BotInLocomotionLevel, AStepTowardNearBreadLandsBesideIt) {
+  for (const float away : {3.6f, 4.2f, 4.8f}) {
+    SCOPED_TRACE(away);
+    Place({0, 0, 0});
+    SceneObject* bread = SceneObject::Create("Bread");
+    bread->transform().SetPosition({0, 0.07f, away});
+    bread->AddComponent<BoxCollider>()->size = {0.3f, 0.14f, 0.2f};
+    BotDriver& bot = Devices::Current().UseDriver<BotDriver>(4);
+    int frames = 0;
+    while (bot.counts().walks == 0 && ++frames < 72 * 4) Frames(1);
+    ASSERT_EQ(bot.counts().walks, 1);
+    Frames(36);  // the step and the head's return
+    Vector3 apart = bread->transform().Position() - Head().Position();
+    apart.y = 0;
+    EXPECT_GT(apart.Magnitude(), 1.0f);
+    EXPECT_LT(apart.Magnitude(), 2.2f);
+    SceneObject::Destroy(bread);
+    Frames(1);
+  }
+}
+
 // The whole runner on the match test level: the bot presses start with a hard peck, eats the bread on the
 // pedestals, and the match manager ends the match on its clock. The summary shows what the game showed, and
 // the same seed gives the same summary.
@@ -373,15 +396,16 @@ TEST(BotDisplayTest, AfterTheMatchTheBotLooksForExitInsteadOfPeckingBreadAndWait
 }
 
 // A thing the head cannot get in aim (here beyond the neck, and the view does not turn) is left after a
-// while for the next one.
-TEST(BotAimTest, AThingNeverGotInAimIsLeftForTheNext) {
+// while rather than turned to for ever.
+TEST(BotAimTest, AThingNeverGotInAimIsLeftAfterAWhile) {
   HeadRig rig;
   rig.Thing("Clock", {1.2f, 0.9f, 1.2f});
-  rig.Thing("Bread", {0, 0.1f, 2.4f});
   BotDriver& bot = rig.world.Service<Devices>().UseDriver<BotDriver>(7);
   bot.maxHeadYaw = 20;
-  EXPECT_EQ(rig.NextThrust(bot, 6), "Bread");
-  EXPECT_NE(std::find(rig.goals.begin(), rig.goals.end(), "pickup"), rig.goals.end()) << "the clock came first";
+  EXPECT_EQ(rig.NextThrust(bot, 5), "nothing");
+  ASSERT_EQ(rig.goals.size(), 5u * 72);
+  EXPECT_EQ(rig.goals[36], "pickup");
+  EXPECT_EQ(std::count(rig.goals.begin() + 3 * 72, rig.goals.end(), "pickup"), 0) << "left alone by now";
 }
 
 // The whole game from build index 0 with the bot: the splash and the set-up, the title's calibration bread

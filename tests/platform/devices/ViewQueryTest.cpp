@@ -9,6 +9,7 @@
 #include "platform/devices/ViewQuery.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/physics/SphereCollider.h"
+#include "platform/rendering/MeshRenderer.h"
 
 namespace peck {
 namespace {
@@ -65,6 +66,37 @@ TEST(ViewQueryTest, ListsWhatTheEyeSeesNearestFirstAndNothingHidden) {
   view.Look(eye->transform(), classify, seen);
   ASSERT_EQ(seen.size(), 1u);
   EXPECT_EQ(seen[0].object->Name(), "Bread to the side");
+}
+
+// Only what is drawn or solid shows: a sign whose renderer is off or a trigger volume alone is not seen,
+// a drawn thing without a collider is. A thing whose centre is hidden but whose edge shows is seen.
+TEST(ViewQueryTest, SeesWhatIsDrawnOrSolidAndWhatIsOnlyPartlyHidden) {
+  World world;
+  SceneObject* eye = SceneObject::Create("Head");
+  eye->transform().SetPosition({0, 1.6f, 0});
+  auto place = [](const char* name, Vector3 at) {
+    SceneObject* o = SceneObject::Create(name);
+    o->transform().SetPosition(at);
+    return o;
+  };
+  place("Bread sign off", {-1, 1.6f, 4})->AddComponent<MeshRenderer>()->SetEnabled(false);
+  place("Bread volume", {-0.5f, 1.6f, 4})->AddComponent<SphereCollider>()->isTrigger = true;
+  place("Bread drawn", {0, 1.6f, 4})->AddComponent<MeshRenderer>();
+  SceneObject* wide = place("Bread half hidden", {1.5f, 1.6f, 6});
+  wide->AddComponent<BoxCollider>()->size = {1.2f, 0.2f, 0.2f};
+  SceneObject* post = place("Post", {0.75f, 1.6f, 3});  // on the line to the wide bread's centre only
+  post->AddComponent<BoxCollider>()->size = {0.2f, 0.2f, 0.2f};
+  world.Frame(1.0f / 72);
+
+  ViewQuery view;
+  std::vector<VisibleObject> seen;
+  view.Look(eye->transform(), [](const SceneObject& o) { return o.Name().rfind("Bread", 0) == 0 ? 0 : -1; }, seen);
+  std::vector<std::string> names;
+  for (const VisibleObject& v : seen) names.push_back(v.object->Name());
+  EXPECT_EQ(names, (std::vector<std::string>{"Bread drawn", "Bread half hidden"}));
+  EXPECT_TRUE(ViewQuery::Shows(*world.Find("Bread drawn")));
+  EXPECT_FALSE(ViewQuery::Shows(*world.Find("Bread sign off")));
+  EXPECT_FALSE(ViewQuery::Shows(*world.Find("Bread volume")));
 }
 
 }  // namespace
