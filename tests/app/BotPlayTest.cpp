@@ -14,7 +14,6 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
-#include "platform/animation/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/rendering/Camera.h"
@@ -170,8 +169,8 @@ TEST_F(BotInLocomotionLevel, AStepTowardNearBreadLandsBesideIt) {
     Frames(36);  // the step and the head's return
     Vector3 apart = bread->transform().Position() - Head().Position();
     apart.y = 0;
-    EXPECT_GT(apart.Magnitude(), 1.0f);
-    EXPECT_LT(apart.Magnitude(), 2.2f);
+    EXPECT_GT(apart.Magnitude(), 0.9f);
+    EXPECT_LT(apart.Magnitude(), 2.0f);
     SceneObject::Destroy(bread);
     Frames(1);
   }
@@ -349,15 +348,14 @@ struct HeadRig {
   std::vector<std::string> goals;  // the kind the bot was after, frame by frame
 };
 
-// What a player can eat: bread lying loose. Not what the grandma holds in her (animated, drawn) hand, not
-// her switched-off logos named after what she holds.
+// What a player can eat: bread lying loose. Not what the grandma holds in her hand, not her switched-off
+// logos named after what she holds.
 TEST(BotSightTest, TheBotLeavesAloneWhatTheGrandmaHoldsAndHerLogosSwitchedOff) {
   HeadRig rig;
   rig.Thing("Bread", {0.5f, 0.1f, 2.5f});
   SceneObject* grandma = SceneObject::Create("Grandma");
   grandma->transform().SetPosition({-0.5f, 0, 3});
   SceneObject* body = rig.Thing("Body", {-0.5f, 0.8f, 3}, grandma);
-  body->AddComponent<Animator>();
   rig.Thing("Bread", {-0.3f, 1.2f, 2.8f}, SceneObject::Create("Hand", body));
   SceneObject* logos = SceneObject::Create("Logos", grandma);
   for (const char* logo : {"Bread", "Clock"}) {

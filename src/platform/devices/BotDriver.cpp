@@ -5,7 +5,6 @@
 
 #include "platform/SceneObject.h"
 #include "platform/World.h"
-#include "platform/animation/Animator.h"
 #include "platform/physics/Physics.h"
 #include "platform/rendering/Camera.h"
 
@@ -27,7 +26,7 @@ constexpr float kPressedMemory = 12; // seconds a pressed button is remembered a
 constexpr float kHardestPeak = 80;   // m/s², the hardest thrust the bot makes
 constexpr float kAimClearance = 0.35f; // metres between the aim line and the edge of a thing left alone
 constexpr float kAimTimeout = 2;     // seconds of turning toward a thing without getting it in aim
-constexpr float kLanding = 1.5f;
+constexpr float kLanding = 1.2f;     // metres from a thing a step toward it aims to land (beside it, in reach)
 constexpr float kUnderFeet = 0.6f;   // metres from the eye, horizontally, within which a thing is under the feet
 constexpr float kLeanSide = 0.25f;   // metres the head leans aside to see past a thing in the way
 constexpr float kLeanUp = 0.12f;     // metres it rises on tiptoe
@@ -79,6 +78,7 @@ int FramesOf(float seconds, float dt, int least) {
 }  // namespace
 
 BotDriver::BotDriver(std::uint64_t seed) : random_(seed) {
+  holders = {"Grandma"};
   avoid = {"Reset", "Cheat", "Wipe", "Delete", "Quit", "StereoMono", "Mono", "Stereo"};
   // Buttons by what their labels say: starting and going on first, leaving next, the rest after.
   interests = {
@@ -113,10 +113,11 @@ int BotDriver::Classify(const SceneObject& object) const {
     for (const std::string& tag : interest.tags) match = match || object.CompareTag(tag) || rootTag == tag;
     for (const std::string& name : interest.names) match = match || HasWord(object.Name(), name);
     if (!match) continue;
-    // Something carried by a moving figure (bread in the grandma's hand) is part of her until it comes loose.
+    // Something the grandma holds (in her hand, ready to throw) is hers until it comes loose.
     if (!interest.menu)
       for (const Transform* up = object.transform().Parent(); up; up = up->Parent())
-        if (up->sceneObject().GetComponent<Animator>() && ViewQuery::ShowsItself(up->sceneObject())) return -1;
+        for (const std::string& holder : holders)
+          if (HasWord(up->sceneObject().Name(), holder)) return -1;
     return static_cast<int>(i);
   }
   return -1;
@@ -334,8 +335,9 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   if (glanceTimer_ <= 0 && phase_ == Phase::Aim) {
     glanceTimer_ = random_.Range(glanceEvery * 0.5f, glanceEvery * 1.5f);
     glanceLeft_ = 0.35f;
-    // Every third glance is a look behind: the view turns half round and the bot carries on from there.
-    if (++glances_ % 3 == 0) {
+    // Every third glance is a look behind, unless the bot is busy with something: the view turns half round
+    // and the bot carries on from there.
+    if (++glances_ % 3 == 0 && goal_.IsNull()) {
       turnAroundLeft_ = static_cast<int>(180 / kSnapAngle);
       turnAroundWay_ = random_.Value() < 0.5f ? -1 : 1;
     }

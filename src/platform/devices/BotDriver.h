@@ -57,12 +57,14 @@ class BotDriver : public DeviceDriver {
   /// Words in a name (of the object or any object above it) that mark what a player leaves alone: resets,
   /// cheats, quitting, the stereo switch.
   std::vector<std::string> avoid;
+  /// Words in the name of a figure that holds things before it throws them (what it holds is not food yet).
+  std::vector<std::string> holders;
 
   float maxTurnRate = 200;   ///< degrees per second the head turns at most
   float maxHeadYaw = 50;     ///< degrees left or right of the rig's forward before the bot snap-turns instead
   float maxPitch = 60;       ///< degrees the bot looks down or up at most
   float aimTolerance = 2;    ///< degrees of aim error accepted before a thrust
-  float reach = 2.8f;        ///< metres within which a thing is pecked rather than walked to
+  float reach = 2.4f;        ///< metres within which a thing is pecked rather than walked to
   float peckPeak = 9;        ///< m/s², peak forward head acceleration of a peck
   float hardPeak = 25;       ///< m/s², of a hard peck; raised when a pressed button does not answer
   float peckTime = 0.11f;    ///< seconds of a peck's thrust
