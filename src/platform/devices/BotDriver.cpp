@@ -27,6 +27,7 @@ constexpr float kHardestPeak = 80;   // m/s², the hardest thrust the bot makes
 constexpr float kAimClearance = 0.35f; // metres between the aim line and the edge of a thing left alone
 constexpr float kAimTimeout = 2;     // seconds of turning toward a thing without getting it in aim
 constexpr float kLanding = 1.2f;     // metres from a thing a step toward it aims to land (beside it, in reach)
+constexpr float kStayTime = 60;      // seconds in a scene before a way out is taken while no match has ended
 constexpr float kUnderFeet = 0.6f;   // metres from the eye, horizontally, within which a thing is under the feet
 constexpr float kLeanSide = 0.25f;   // metres the head leans aside to see past a thing in the way
 constexpr float kLeanUp = 0.12f;     // metres it rises on tiptoe
@@ -161,6 +162,7 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
                                    [](const VisibleObject& v) { return ResolveObject(v.id) != v.object; }),
                     seen_.end());
       }
+      sinceReveal_ = covered_ ? 0 : sinceReveal_ + dt;
       if (covered_) {
         // The view is black (a scene changing): a player waits, head up, and turns nothing.
         wantYaw_ = wantPitch_ = 0;
@@ -223,7 +225,7 @@ bool DisplayShows(const Transform& t, std::string_view name) {
     if (!o.ActiveInHierarchy()) continue;
     const Vector3 scale = child->LossyScale();
     if (std::fabs(scale.x) < 0.01f || std::fabs(scale.y) < 0.01f) continue;
-    if (o.Name() == name && ViewQuery::ShowsItself(o)) return true;
+    if (o.Name() == name && ViewQuery::Shows(o)) return true;
     if (DisplayShows(*child, name)) return true;
   }
   return false;
@@ -302,6 +304,9 @@ bool BotDriver::Skipped(ObjectId id, int kind) const {
   if (interests[static_cast<std::size_t>(kind)].menu && menuPause_ > 0) return true;
   // After the match only the screen's buttons do anything.
   if (matchOver_ && !interests[static_cast<std::size_t>(kind)].menu) return true;
+  // A player does not walk out of a level soon after arriving, unless its match is over (a level whose
+  // match has no end is played a good while first).
+  if (!matchOver_ && sinceReveal_ < kStayTime && interests[static_cast<std::size_t>(kind)].kind == "leave") return true;
   return std::any_of(ignored_.begin(), ignored_.end(), [&](const auto& i) { return i.first == id; });
 }
 

@@ -161,6 +161,7 @@ class BotDriver : public DeviceDriver {
   float aimTime_ = 0;       // seconds spent turning toward the current goal since the last thrust
   bool matchOver_ = false;  // the display shows the match's end sign
   bool covered_ = false;    // the display's black cover is drawn
+  float sinceReveal_ = 0;   // seconds since the view last came out of black
   int searchStep_ = 0;      // where the look round for the match screen's buttons has got to
 
   Wander wander_ = Wander::None;
