@@ -104,10 +104,7 @@ void MatchManager::StartArcade() {
     for (LevelKnowledge::Players& record : registry->players) {
       PlayerManager* hub = record.playerManager.Get();
       SetMode(hub, PlayerManager::GameModes::Action);
-      PlayerUI* hud = Hud(hub);
-      if (UI_FillBar* bar = hud ? hud->bar.Get() : nullptr) bar->maxIn = static_cast<float>(matchTarget);
-      SetPointThresholds(hub, static_cast<float>(matchTarget),
-                         highscore >= matchTarget ? static_cast<float>(highscore) : kUnreachableScore);
+      PrepareHud(hub);
     }
   }
   StartRoutine(GameTime());
@@ -224,12 +221,21 @@ void MatchManager::DisableAllArrows() {
   itm = nullptr;
 }
 
+void MatchManager::PrepareHud(PlayerManager* hub) const {
+  PlayerUI* hud = Hud(hub);
+  if (UI_FillBar* bar = hud ? hud->bar.Get() : nullptr) bar->maxIn = static_cast<float>(matchTarget);
+  SetPointThresholds(hub, static_cast<float>(matchTarget),
+                     highscore >= matchTarget ? static_cast<float>(highscore) : kUnreachableScore);
+}
+
 Task MatchManager::StartFinal() {
   if (!isFinal || matchRunning) co_return;
   PlayerManager* hub = PlayerManager::Instance();
   if (PlayerUI* hud = Hud(hub)) hud->FlashOnly();
   co_await fin;
   SetMode(PlayerManager::Instance(), PlayerManager::GameModes::Action);
+  // The final level shows its target on the score bar too, though no clock runs.
+  PrepareHud(PlayerManager::Instance());
   Debug::Log("M A T C H = started");
   matchRunning = true;
 }

@@ -14,6 +14,7 @@ namespace peck {
 class Item;
 class LevelKnowledge;
 class MatchUI;
+class PlayerManager;
 class SceneObject;
 
 /// One per level scene, reached through Instance(). Starts the match when the HUD count-in is over, counts
@@ -105,6 +106,8 @@ class MatchManager : public Component {
   void OnActivate() override;
 
  private:
+  /// The score bar and the counters' thresholds for this level's target and best score.
+  void PrepareHud(PlayerManager* hub) const;
   /// One tick of the clock: the records' time; the match runs on while some record is active.
   void Tick();
   /// Feedback, record and save, then the match screen's end state.

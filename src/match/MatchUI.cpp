@@ -24,6 +24,14 @@ void SetCollider(const Ref<BoxCollider>& collider, bool on) {
   if (BoxCollider* c = collider.Get()) c->SetEnabled(on);
 }
 
+// Turns the screen half round from the way the head looks (level, about the vertical axis only): its
+// forward axis points back at the player, so the buttons on its back side stand in front of the head.
+void FaceHead(Transform& screen, const PlayerUI* hud) {
+  const SceneObject* cam = hud ? hud->cam.Get() : nullptr;
+  const float yaw = cam ? cam->transform().EulerAngles().y : 0;
+  screen.SetRotation(Quaternion::Euler(0, yaw + 180, 0));
+}
+
 }  // namespace
 
 void MatchUI::OnCreate() { end = WaitSeconds{endDelay}; }
@@ -66,6 +74,9 @@ void MatchUI::OpenUI() {
     transform().SetParent(&anchor->transform());
     transform().SetLocalPosition({});
   }
+  // Whatever way the level placed the screen and the rig faces at the reveal, it opens where the player
+  // looks; hanging on the anchor it then turns along with the rig.
+  FaceHead(transform(), hud);
   Pop(start.Get(), true, true);
   SetCollider(startCollider, true);
   if (festivalMode) {
@@ -103,10 +114,7 @@ void MatchUI::EndUI() { StartRoutine(EndRoutine()); }
 
 Task MatchUI::EndRoutine() {
   co_await end;
-  PlayerUI* hud = Hud();
-  const SceneObject* cam = hud ? hud->cam.Get() : nullptr;
-  const float yaw = cam ? cam->transform().EulerAngles().y : 0;
-  transform().SetRotation(Quaternion::Euler(0, yaw + 180, 0));
+  FaceHead(transform(), Hud());
   if (PlayerManager* hub = PlayerManager::Instance()) hub->ModeUpdate(PlayerManager::GameModes::Selection);
   if (festivalMode) {
     SetCollider(exitCollider, false);

@@ -55,7 +55,7 @@ class RoutineScheduler {
   void Finish(std::uint32_t index);
   void Compact();
 
-  bool Current(const Entry& e) const { return slots_.Contains(e.index, e.generation); }
+  bool Current(const Entry& e) const { return slots_.Holds(e.index, e.generation); }
 
   SlotTable<Slot> slots_;  // slot 0 is never used, so 0 can mean "none"
   std::vector<Entry> order_;

@@ -22,7 +22,7 @@ class SlotTable {
     friend constexpr bool operator==(Handle, Handle) = default;
   };
 
-  SlotTable() : values_(1), meta_(1) {}
+  SlotTable() : slots_(1) {}
 
   /// A free slot, made live. Its value is the one the slot held last (default-made for a new slot).
   std::uint32_t Acquire() {
@@ -31,58 +31,81 @@ class SlotTable {
       index = free_.back();
       free_.pop_back();
     } else {
-      index = static_cast<std::uint32_t>(values_.size());
-      values_.emplace_back();
-      meta_.emplace_back();
+      index = static_cast<std::uint32_t>(slots_.size());
+      slots_.emplace_back();
     }
-    meta_[index].live = true;
+    slots_[index].live = true;
     ++live_;
     return index;
   }
   /// Frees a live slot: handles to it go stale.
   void Release(std::uint32_t index) {
     assert(IsLive(index) && "released a slot that is not live");
-    Meta& m = meta_[index];
+    Slot& m = slots_[index];
     m.live = false;
     if (++m.generation == 0) m.generation = 1;  // 0 stays the null generation
     free_.push_back(index);
     --live_;
   }
 
-  Handle HandleOf(std::uint32_t index) const { return {index, meta_[index].generation}; }
-  std::uint32_t Generation(std::uint32_t index) const { return meta_[index].generation; }
-  bool IsLive(std::uint32_t index) const { return index != 0 && index < meta_.size() && meta_[index].live; }
+  Handle HandleOf(std::uint32_t index) const { return {index, slots_[index].generation}; }
+  std::uint32_t Generation(std::uint32_t index) const { return slots_[index].generation; }
+  bool IsLive(std::uint32_t index) const { return index != 0 && index < slots_.size() && slots_[index].live; }
   /// Whether the handle still names a live slot's occupant.
-  bool Contains(Handle h) const { return IsLive(h.index) && meta_[h.index].generation == h.generation; }
+  bool Contains(Handle h) const { return IsLive(h.index) && slots_[h.index].generation == h.generation; }
   bool Contains(std::uint32_t index, std::uint32_t generation) const { return Contains(Handle{index, generation}); }
+  /// Contains, for an index known to be one the table has handed out (no range check).
+  bool Holds(std::uint32_t index, std::uint32_t generation) const {
+    const Slot& slot = slots_[index];
+    return slot.live && slot.generation == generation;
+  }
   /// The occupant named by the handle, or nullptr when the handle is stale.
-  T* Find(Handle h) { return Contains(h) ? &values_[h.index] : nullptr; }
-  const T* Find(Handle h) const { return Contains(h) ? &values_[h.index] : nullptr; }
+  T* Find(Handle h) { return Contains(h) ? &slots_[h.index].value : nullptr; }
+  const T* Find(Handle h) const { return Contains(h) ? &slots_[h.index].value : nullptr; }
 
-  T& operator[](std::uint32_t index) { return values_[index]; }
-  const T& operator[](std::uint32_t index) const { return values_[index]; }
+  T& operator[](std::uint32_t index) { return slots_[index].value; }
+  const T& operator[](std::uint32_t index) const { return slots_[index].value; }
   /// One past the highest slot index (slot 0 included).
-  std::size_t Size() const { return values_.size(); }
+  std::size_t Size() const { return slots_.size(); }
   std::size_t LiveCount() const { return live_; }
   void Reserve(std::size_t slots) {
-    values_.reserve(slots);
-    meta_.reserve(slots);
+    slots_.reserve(slots);
     free_.reserve(slots);
   }
 
-  /// Every slot's value after slot 0, live or not, in slot order.
-  auto begin() { return values_.begin() + 1; }
-  auto end() { return values_.end(); }
-  auto begin() const { return values_.begin() + 1; }
-  auto end() const { return values_.end(); }
-
  private:
-  struct Meta {
+  // A slot's value and its bookkeeping side by side: a check of a handle and the read that follows it touch
+  // the same memory.
+  struct Slot {
+    T value{};
     std::uint32_t generation = 1;
     bool live = false;
   };
-  std::vector<T> values_;
-  std::vector<Meta> meta_;
+
+ public:
+  /// Walks every slot's value after slot 0, live or not, in slot order.
+  template <class S, class V>
+  class Iterator {
+   public:
+    explicit Iterator(S* at) : at_(at) {}
+    V& operator*() const { return at_->value; }
+    V* operator->() const { return &at_->value; }
+    Iterator& operator++() {
+      ++at_;
+      return *this;
+    }
+    bool operator==(const Iterator& other) const { return at_ == other.at_; }
+
+   private:
+    S* at_;
+  };
+  auto begin() { return Iterator<Slot, T>(slots_.data() + 1); }
+  auto end() { return Iterator<Slot, T>(slots_.data() + slots_.size()); }
+  auto begin() const { return Iterator<const Slot, const T>(slots_.data() + 1); }
+  auto end() const { return Iterator<const Slot, const T>(slots_.data() + slots_.size()); }
+
+ private:
+  std::vector<Slot> slots_;
   std::vector<std::uint32_t> free_;
   std::size_t live_ = 0;
 };

@@ -136,8 +136,8 @@ TEST_F(PigeonBrainTest, ItSeesWhatIsInItsViewConeOrVeryNearAndAttacksWhatItSees)
   AI_Pigeon* behind = placed[2];
   const Vector3 at = p->transform().Position();
   const Vector3 forward = p->transform().Forward();
-  ahead->sceneObject().transform().SetPosition(at + forward * 4);
-  behind->sceneObject().transform().SetPosition(at - forward * 4);
+  ahead->sceneObject().transform().SetPosition(at + forward * 3);
+  behind->sceneObject().transform().SetPosition(at - forward * 3);
   ahead->sceneObject().SetActive(true);
   behind->sceneObject().SetActive(true);
   const std::vector<Ref<SceneObject>> both{&ahead->sceneObject(), &behind->sceneObject()};
@@ -150,7 +150,7 @@ TEST_F(PigeonBrainTest, ItSeesWhatIsInItsViewConeOrVeryNearAndAttacksWhatItSees)
   brain->TestVisible(seen, both);
   EXPECT_EQ(seen.size(), 2u);
 
-  behind->sceneObject().transform().SetPosition(at - forward * 4);
+  behind->sceneObject().transform().SetPosition(at - forward * 3);
   Frames(2);
   brain->actionPercent = 100;
   brain->actionDice = {0, 0, 0, 0, 1};  // attacking only

@@ -6,7 +6,9 @@
 #include <algorithm>
 #include <string>
 
+#include "ai/AI_Pigeon.h"
 #include "grandma/AI_Bomb.h"
+#include "grandma/GrandmaItem.h"
 #include "grandma/GrandmaLevel.h"
 #include "platform/Time.h"
 #include "platform/Transform.h"
@@ -68,6 +70,34 @@ TEST_F(BombMatchTest, ABombThrownNearThePlayerExplodesOnTimeFreezesTheGameAndThe
   EXPECT_GT(Vector3::Distance(playerObject->transform().Position(), start), 0.5f) << "knocked away";
   EXPECT_EQ(Time::TimeScale(), 1);
   EXPECT_TRUE(match->matchRunning) << "the match goes on";
+}
+
+}  // namespace
+}  // namespace peck
+
+namespace peck {
+namespace {
+
+TEST_F(BombMatchTest, APigeonThatSeesABombFleesFromIt) {
+  match->MatchStarted = Hook{};
+  match->StartArcade();
+  SceneObject* pigeonObject = pooler->GetPooledObject(pooler->poolItems[1]);
+  pigeonObject->transform().SetPosition({5, 0, -5});
+  AI_Pigeon* pigeon = pigeonObject->GetComponent<AI_Pigeon>();
+  pigeon->isEgg = false;  // a grown pigeon standing about, not an egg in the grandma's hand
+  pigeon->state = AI_Pigeon::AIState::Idle;
+  pigeonObject->SetActive(true);
+  SceneObject* bombObject = pooler->GetPooledObject(pooler->poolItems[2]);
+  bombObject->transform().SetPosition({5, 0.5f, -3});
+  bombObject->SetActive(true);
+  GrandmaItem* handle = bombObject->GetComponent<GrandmaItem>();
+  handle->CallGrab();
+  handle->CallThrow();
+  const float before = Vector3::Distance(pigeonObject->transform().Position(), bombObject->transform().Position());
+  ASSERT_GE(FramesUntil([&] { return pigeon->state == AI_Pigeon::AIState::Escape; }, 72 * 3), 0);
+  Frames(72);
+  EXPECT_GT(Vector3::Distance(pigeonObject->transform().Position(), bombObject->transform().Position()), before + 1)
+      << "it runs away from the bomb";
 }
 
 }  // namespace

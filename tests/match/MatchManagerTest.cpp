@@ -380,6 +380,10 @@ TEST_F(MatchFixture, FinalLevelStartsByItselfWithoutAClock) {
   RunSeconds(60);
   EXPECT_EQ(match->clock, 0);
   EXPECT_TRUE(match->matchRunning);
+  // Points still fill the score bar towards the level's target, without a division by an empty target.
+  match->AddScore(player, 3);
+  EXPECT_EQ(bar->maxIn, static_cast<float>(match->matchTarget));
+  EXPECT_EQ(Count("REMAP IS DIVIDING BY 0"), 0);
 }
 
 TEST_F(MatchFixture, RegularLevelShowsTheMatchScreenOnLoad) {

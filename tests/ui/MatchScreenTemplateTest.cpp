@@ -88,5 +88,57 @@ TEST(MatchScreenTemplateTest, StartRunsTheMatchAndExitLeavesOnceTheScreenHasClos
   std::filesystem::remove(prefs);
 }
 
+// However the rig faces when the level is revealed, and wherever the player looks when the match ends,
+// the buttons stand in front of the head, within pecking reach.
+TEST(MatchScreenTemplateTest, OpensAndComesBackInFrontOfTheHead) {
+  for (const float heading : {0.0f, 90.0f, 180.0f, 270.0f}) {
+    SCOPED_TRACE(heading);
+    World world;
+    std::string error;
+    ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error)) << error;
+    ASSERT_TRUE(AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) << error;
+    const std::string prefs = ::testing::TempDir() + "match-screen-heading-preferences";
+    world.Service<Preferences>().Open(prefs);
+    SceneLoader loader(world, PECK_CONTENT_DIR);
+    const SceneLoadResult level = loader.LoadFile(PECK_CONTENT_DIR "/test/match-screen.yaml");
+    ASSERT_TRUE(level) << level.error;
+    auto frames = [&](double seconds) {
+      for (double t = 0; t < seconds; t += kDt) world.Frame(kDt);
+    };
+    frames(kDt);
+    MatchManager* match = MatchManager::Instance();
+    ASSERT_NE(match, nullptr);
+    MatchUI* screen = match->matchUi.Get();
+    PlayerUI* ui = PlayerManager::Instance()->ui.Get();
+    ASSERT_TRUE(screen && ui && ui->cam.Get());
+    Transform& head = ui->cam->transform();
+    Transform* rig = head.Parent();
+    ASSERT_NE(rig, nullptr);
+    auto expectAhead = [&](const SceneObject* button, const char* what) {
+      const Vector3 look = head.Forward();
+      const Vector3 ahead = Vector3{look.x, 0, look.z}.Normalized();
+      const Vector3 offset = button->transform().Position() - head.Position();
+      const Vector3 flat{offset.x, 0, offset.z};
+      EXPECT_GT(Vector3::Dot(flat, ahead), 1.0f) << what << " stands ahead of the head";
+      EXPECT_LT((flat - ahead * Vector3::Dot(flat, ahead)).Magnitude(), 0.7f) << what << " is not off to the side";
+    };
+
+    rig->SetRotation(Quaternion::Euler(0, heading, 0));
+    match->CallLoaded();
+    frames(0.5);
+    expectAhead(screen->start.Get(), "start");
+    expectAhead(screen->exit.Get(), "exit");
+
+    screen->start->GetComponent<RayHit>()->Hit.Invoke();
+    frames(4);
+    ASSERT_TRUE(match->matchRunning);
+    head.SetLocalRotation(Quaternion::Euler(0, heading + 135, 0));  // looking elsewhere when the match ends
+    frames(2.5 + 1.5 + 0.5);
+    ASSERT_TRUE(screen->exit->ActiveSelf());
+    expectAhead(screen->exit.Get(), "exit after the match");
+    std::filesystem::remove(prefs);
+  }
+}
+
 }  // namespace
 }  // namespace peck

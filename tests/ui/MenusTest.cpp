@@ -11,6 +11,7 @@
 #include "flow/SaveManager.h"
 #include "flow/TitleManager.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/physics/Physics.h"
 #include "platform/physics/Rigidbody.h"
 #include "platform/rendering/Material.h"
 #include "platform/assets/Assets.h"
@@ -356,6 +357,39 @@ TEST_F(Menus, TheLevelSelectionScenesPadsReadTheStore) {
   SceneObject* bonus = world.Find("Menu/BonusPad");
   ASSERT_NE(bonus, nullptr);
   EXPECT_FALSE(bonus->ActiveSelf()) << "the bonus pad hides while level 5 is locked";
+}
+
+// From where the player stands, a sweep as wide as the aim toward each pad (and the way home) meets that
+// pad before anything else: no other pad and neither the wipe nor the unlock button lies on the way.
+TEST_F(Menus, EveryPadOfTheLevelSelectionIsAimedAtWithoutCrossingAnotherButton) {
+  for (const char* level : {"Level01", "Level02", "Level03", "Level04"}) SaveManager::saveInt(level, 100);
+  SaveManager::saveInt("Level05", 300);  // the bonus pad shows and can be pecked
+  std::string error;
+  ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error)) << error;
+  ASSERT_TRUE(AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) << error;
+  SceneLoader sceneLoader(world, PECK_CONTENT_DIR);
+  const SceneLoadResult scene = sceneLoader.LoadFile(PECK_CONTENT_DIR "/scenes/LevelSelection.yaml");
+  ASSERT_TRUE(scene) << scene.error;
+  Frames(2);
+  const SceneObject* spawn = world.Find("Spawn");
+  ASSERT_NE(spawn, nullptr);
+  const Vector3 head = spawn->transform().Position() + Vector3{0, 1.6f, 0};  // the rig's standing eye height
+  constexpr float kAimRadius = 0.3f;                                        // the head's aim sweep
+  const LayerMask menus = LayerMask::Of({world.LayerIndex("UI"), world.LayerIndex("Peckable")});
+  for (const char* name : {"Pad1", "Pad2", "Pad3", "Pad4", "Pad5", "BonusPad", "Home"}) {
+    SCOPED_TRACE(name);
+    SceneObject* target = world.Find(std::string("Menu/") + name);
+    ASSERT_NE(target, nullptr);
+    Collider* collider = target->GetComponent<Collider>();
+    ASSERT_TRUE(collider && collider->Enabled());
+    const Vector3 toward = target->transform().Position() - head;
+    RaycastHit hit;
+    ASSERT_TRUE(Physics::SphereCast(head, kAimRadius, toward.Normalized(), hit, 10, menus,
+                                    QueryTriggerInteraction::Collide));
+    ASSERT_NE(hit.collider.Get(), nullptr);
+    EXPECT_EQ(&hit.collider->sceneObject(), target) << "met " << hit.collider->sceneObject().Name() << " first";
+    EXPECT_LT(toward.Magnitude(), 3.0f) << "within a player's reach";
+  }
 }
 
 // ---- Peck hint ----

@@ -127,6 +127,7 @@ struct Swapchain {
   std::deque<uint32_t> acquired;
   bool waited = false;
   int64_t lastReleased = -1;   // image released last, -1 before the first
+  long releasedInFrame = 0;    // the frame (count of frames waited for) it was released in
 };
 
 struct Session {
@@ -527,9 +528,10 @@ XRAPI_ATTR XrResult XRAPI_CALL PollEvent(XrInstance instance, XrEventDataBuffer*
 XRAPI_ATTR XrResult XRAPI_CALL EnumerateReferenceSpaces(XrSession session, uint32_t capacity, uint32_t* count,
                                                          XrReferenceSpaceType* spaces) {
   if (!SessionOf(session)) return XR_ERROR_HANDLE_INVALID;
-  return TwoCall(capacity, count, spaces,
-                 std::vector<XrReferenceSpaceType>{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL,
-                                                   XR_REFERENCE_SPACE_TYPE_STAGE});
+  // PECK_TESTRT_NO_STAGE: a headset without a measured floor (seated set-ups, some standalone runtimes).
+  std::vector<XrReferenceSpaceType> types{XR_REFERENCE_SPACE_TYPE_VIEW, XR_REFERENCE_SPACE_TYPE_LOCAL};
+  if (!std::getenv("PECK_TESTRT_NO_STAGE")) types.push_back(XR_REFERENCE_SPACE_TYPE_STAGE);
+  return TwoCall(capacity, count, spaces, types);
 }
 
 XRAPI_ATTR XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrReferenceSpaceCreateInfo* info,
@@ -537,7 +539,7 @@ XRAPI_ATTR XrResult XRAPI_CALL CreateReferenceSpace(XrSession session, const XrR
   if (!SessionOf(session)) return XR_ERROR_HANDLE_INVALID;
   if (info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_VIEW &&
       info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_LOCAL &&
-      info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE)
+      (info->referenceSpaceType != XR_REFERENCE_SPACE_TYPE_STAGE || std::getenv("PECK_TESTRT_NO_STAGE")))
     return XR_ERROR_REFERENCE_SPACE_UNSUPPORTED;
   auto created = std::make_unique<Space>();
   created->type = info->referenceSpaceType;
@@ -650,7 +652,8 @@ XrResult CheckLayer(const Session& s, const XrCompositionLayerBaseHeader* layer)
     if (view.type != XR_TYPE_COMPOSITION_LAYER_PROJECTION_VIEW) return XR_ERROR_VALIDATION_FAILURE;
     Swapchain* sc = SwapchainOf(view.subImage.swapchain);
     if (!sc) return XR_ERROR_HANDLE_INVALID;
-    if (sc->lastReleased < 0) return XR_ERROR_LAYER_INVALID;
+    // Each swapchain shown must have had a picture drawn and released for this very frame.
+    if (sc->lastReleased < 0 || sc->releasedInFrame != s.framesWaited) return XR_ERROR_LAYER_INVALID;
     const XrRect2Di& r = view.subImage.imageRect;
     if (r.offset.x < 0 || r.offset.y < 0 || r.extent.width <= 0 || r.extent.height <= 0 ||
         static_cast<uint32_t>(r.offset.x + r.extent.width) > sc->width ||
@@ -660,7 +663,6 @@ XrResult CheckLayer(const Session& s, const XrCompositionLayerBaseHeader* layer)
       WritePpm(std::string(capture) + (v == 0 ? "-left.ppm" : "-right.ppm"), *sc,
                sc->images[static_cast<std::size_t>(sc->lastReleased)]);
   }
-  (void)s;
   return XR_SUCCESS;
 }
 
@@ -818,6 +820,7 @@ XRAPI_ATTR XrResult XRAPI_CALL ReleaseSwapchainImage(XrSwapchain swapchain, cons
   if (!sc) return XR_ERROR_HANDLE_INVALID;
   if (sc->acquired.empty() || !sc->waited) return XR_ERROR_CALL_ORDER_INVALID;
   sc->lastReleased = sc->acquired.front();
+  sc->releasedInFrame = g_instance->session->framesWaited;
   sc->acquired.pop_front();
   sc->waited = false;
   return XR_SUCCESS;

@@ -145,7 +145,8 @@ TEST_F(OpenXRTest, TheSessionReachesFocusedAndStopsCleanly) {
   std::string error;
   std::unique_ptr<OpenXRDriver> again = OpenXRDriver::Open(Settings(), error);
   ASSERT_NE(again, nullptr) << error;
-  again->Sample(0, const_cast<DeviceFrame&>(Devices::Current().Readings()));
+  DeviceFrame readings;
+  again->Sample(0, readings);
   EXPECT_EQ(again->State(), OpenXRDriver::SessionState::Focused);
 }
 
@@ -224,6 +225,18 @@ TEST_F(OpenXRTest, AScriptedYawTurnsTheHeadCamera) {
   HeadFrom(91, {0.5f, 0.5f, 0}, {0, 0, 0});
   for (int i = 0; i < 10; ++i) world.Frame(kPeriod);
   EXPECT_EQ(head->transform().LocalPosition(), position);
+}
+
+// Without a STAGE space the driver has no floor to measure: the head starts at the usual eye height.
+TEST_F(OpenXRTest, WithoutAStageTheHeadStartsAtEyeHeight) {
+  setenv("PECK_TESTRT_NO_STAGE", "1", 1);
+  World world;
+  OpenXRDriver& driver = Open(world);
+  HeadFrom(1, {0, 0.5f, 0});
+  for (int i = 0; i < 10; ++i) world.Frame(kPeriod);
+  unsetenv("PECK_TESTRT_NO_STAGE");
+  EXPECT_STREQ(driver.BaseSpaceName(), "LOCAL");
+  EXPECT_NEAR(Devices::Current().Readings().head.position.y, 1.6f + 0.5f * 9.5f * kPeriod, 1e-5f);
 }
 
 // Moving forward while turned: the acceleration is read in the headset's axes, so a thrust along the

@@ -48,12 +48,13 @@ struct OpenXRSettings {
   float eyeHeight = 1.6f;
 };
 
-/// Drives the device layer from an OpenXR runtime: a session without graphics (XR_MND_headless) whose
-/// frame loop runs in Sample, one runtime frame per game frame.
+/// Drives the device layer from an OpenXR runtime, one runtime frame per game frame: a session without
+/// graphics (XR_MND_headless), or one bound to the application's OpenGL context (XR_KHR_opengl_enable)
+/// whose frames the application draws between samples with AcquireEyes and SubmitEyes.
 ///
 /// Each sample polls the runtime's events (beginning the session when it is ready and ending it when it
 /// stops), waits for and begins a frame, locates the head at the frame's predicted display time, syncs
-/// the controller actions and ends the frame. It reports:
+/// the controller actions and (without graphics) ends the frame. It reports:
 ///   head pose       VIEW in STAGE (or in LOCAL raised by `eyeHeight`), turned into rig space
 ///   acceleration    change of the head's linear velocity since the previous frame over the display
 ///                   time between them, in the headset's axes (x right, y up, z toward the back of the
