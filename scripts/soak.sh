@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
 # soak.sh [MATCHES (100)]: the bot plays MATCHES matches under AddressSanitizer and UndefinedBehaviorSanitizer
 # (build-asan/, GCC, -DPECK_SANITIZE=address,undefined), match i on level ((i-1) mod 5) + 1 with seed i, each
-# in a process of its own with a fresh preference store. Levels 1 to 4 run their match out (start time plus
-# 15 s for the count-in and the end); the final level, which has no clock, runs FINAL_SECONDS (default 90).
+# in a process of its own with a fresh preference store. Levels 1 to 4 run for four times their match's start
+# time plus 30 s (the count-in, the clocks picked up, the end); the final level, which has no clock, runs
+# FINAL_SECONDS (default 90). Then one long run of the whole game from the splash, every level unlocked,
+# seed MEMORY_SEED (1), for MEMORY_SECONDS simulated seconds (21600): the bot plays match after match in one
+# process, and its resident size is read at the end of each (reported at the 10th and the last).
 #
 # A match fails the soak when the run exits non-zero, when a sanitizer reports anything (leaks at exit too),
 # when its log holds a warning or error that scripts/soak-expected.txt does not list, or when a level's match
@@ -33,7 +36,8 @@ play() {
   local scene="$root/content/scenes/Level0$level.yaml" dir="$out/$n"
   local start seconds
   start=$(awk '/startTime:/ {print $2; exit}' "$scene")
-  seconds=$(( ${start:-45} + 15 ))
+  # Clocks picked up during the match add time to it: a match of 55 s has been seen to last 175 s.
+  seconds=$(( 4 * ${start:-45} + 30 ))
   [ "$level" = 5 ] && seconds="${FINAL_SECONDS:-90}"
   mkdir -p "$dir"
   set +e
@@ -89,6 +93,43 @@ for level in 1 2 3 4 5; do
 done
 tenth=$([ "$matches" -ge 10 ] && echo "$(( $(tail -n 1 "$out/10/rss") / 1024 )) MB" || echo -)
 echo "peak resident size: match 10 $tenth, match $matches $(( $(tail -n 1 "$out/$matches/rss") / 1024 )) MB"
+# One process, many matches: the resident size at the end of each match.
+mem="$out/memory"
+mkdir -p "$mem"
+printf 'peck-preferences 1\nint Level01 100\nint Level02 150\nint Level03 200\nint Level04 250\n' > "$mem/prefs"
+ASAN_OPTIONS=detect_leaks=1:halt_on_error=0:log_path="$mem/asan" \
+UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=0:log_path="$mem/ubsan" \
+  "$build/peck" --bot --log --seed "${MEMORY_SEED:-1}" --seconds "${MEMORY_SECONDS:-21600}" --prefs "$mem/prefs" \
+    --summary "$mem/summary.json" > "$mem/log" 2> "$mem/err" &
+pid=$!
+seen=0
+: > "$mem/rss"
+while kill -0 "$pid" 2>/dev/null; do
+  now=$(grep -ac 'M A T C H = ended' "$mem/log" || true)
+  if [ "$now" -gt "$seen" ]; then
+    seen=$now
+    echo "$seen $(awk '/^VmRSS|^VmHWM/ {printf "%s ", $2}' "/proc/$pid/status" 2>/dev/null)" >> "$mem/rss"
+  fi
+  sleep 0.2
+done
+wait "$pid" && status=0 || status=$?
+[ "$status" = 0 ] || echo "memory run: exit $status: $(tail -n 1 "$mem/err")" >> "$out/unexpected.txt"
+if ls "$mem"/asan.* "$mem"/ubsan.* >/dev/null 2>&1; then echo "memory run: sanitizer report in $mem" >> "$out/unexpected.txt"; fi
+grep -aE '^[0-9]+ (warning|error) ' "$mem/log" | sed -E 's/^[0-9]+ //' |
+  grep -avE -f <(grep -vE '^(#|$)' "$expected" | sed -E 's/^/^(warning|error) /') |
+  sed "s|^|memory run: |" >> "$out/unexpected.txt" || true
+# Lines of $mem/rss: match, peak resident size, resident size (kB).
+last=$(tail -n 1 "$mem/rss")
+echo "memory run (seed ${MEMORY_SEED:-1}, ${MEMORY_SECONDS:-21600} s): $seen matches in one process, scenes" \
+  "$(jq -r '[.levels[].scene] | join(" ")' "$mem/summary.json" 2>/dev/null)"
+if [ "$seen" -ge 10 ]; then
+  tenth=$(sed -n 10p "$mem/rss")
+  echo "  resident size at match 10: $(( $(echo "$tenth" | awk '{print $3}') / 1024 )) MB (peak $(( $(echo "$tenth" | awk '{print $2}') / 1024 )) MB);" \
+    "at match $seen: $(( $(echo "$last" | awk '{print $3}') / 1024 )) MB (peak $(( $(echo "$last" | awk '{print $2}') / 1024 )) MB)"
+elif [ "$seen" -ge 1 ]; then
+  echo "  fewer than 10 matches; resident size at match $seen: $(( $(echo "$last" | awk '{print $3}') / 1024 )) MB"
+fi
+
 if [ -s "$out/unexpected.txt" ]; then
   echo "soak.sh: $(wc -l < "$out/unexpected.txt") problems (first 20; all in $out/unexpected.txt):"
   head -n 20 "$out/unexpected.txt"
