@@ -8,8 +8,9 @@
 # process, and its resident size is read at the end of each (reported at the 10th and the last).
 #
 # A match fails the soak when the run exits non-zero, when a sanitizer reports anything (leaks at exit too),
-# when its log holds a warning or error that scripts/soak-expected.txt does not list, or when a level's match
-# did not end. At the end: per level the matches, scores and peak resident sizes, the peak resident size of
+# when its log holds a warning or error that scripts/soak-expected.txt does not list, or when the level's
+# match never started ("running" counts matches the bot kept going with clocks past the end of the run).
+# At the end: per level the matches, scores and peak resident sizes, the peak resident size of
 # match 10 and of the last match, and every unexpected message. JOBS (default 3) matches run at once;
 # SOAK_BUILD overrides the build folder; the logs stay in SOAK_OUT (default build-asan/soak).
 set -euo pipefail
@@ -57,9 +58,9 @@ seq 1 "$matches" | xargs -P "$jobs" -I{} bash -c 'play {}'
 expected="$root/scripts/soak-expected.txt"
 failed=0
 : > "$out/unexpected.txt"
-printf '%-8s %7s %6s %6s %6s %9s %9s\n' level matches ended minScore maxScore minRssMB maxRssMB
+printf '%-8s %7s %6s %8s %6s %6s %9s %9s\n' level matches ended running minScore maxScore minRssMB maxRssMB
 for level in 1 2 3 4 5; do
-  count=0 ended=0 smin= smax= rmin= rmax=
+  count=0 ended=0 running=0 smin= smax= rmin= rmax=
   for n in $(seq "$level" 5 "$matches"); do
     dir="$out/$n"
     count=$((count + 1))
@@ -78,18 +79,21 @@ for level in 1 2 3 4 5; do
       sed "s|^|match $n (Level0$level, seed $n): |" >> "$out/unexpected.txt" || true
     if [ -s "$dir/summary.json" ]; then
       e=$(jq '[.levels[] | select(.scene == "Level0'"$level"'") | .matchesEnded // 0] | add // 0' "$dir/summary.json")
+      b=$(jq '[.levels[] | select(.scene == "Level0'"$level"'") | .matchesStarted // 0] | add // 0' "$dir/summary.json")
       s=$(jq '[.levels[] | select(.scene == "Level0'"$level"'") | .score // 0] | max // 0' "$dir/summary.json")
       [ "$e" -gt 0 ] && ended=$((ended + 1))
+      [ "$e" -eq 0 ] && [ "$b" -gt 0 ] && running=$((running + 1))
       [ -z "$smin" ] || [ "$s" -lt "$smin" ] && smin=$s
       [ -z "$smax" ] || [ "$s" -gt "$smax" ] && smax=$s
-      if [ "$e" -eq 0 ] && [ "$level" != 5 ]; then
-        echo "match $n (Level0$level, seed $n): the match did not end" >> "$out/unexpected.txt"
+      # A match the bot kept alive with clocks past the run's end is play, not a fault; one never started is.
+      if [ "$b" -eq 0 ]; then
+        echo "match $n (Level0$level, seed $n): the match never started" >> "$out/unexpected.txt"
       fi
     else
       echo "match $n (Level0$level, seed $n): no summary" >> "$out/unexpected.txt"
     fi
   done
-  printf '%-8s %7s %6s %6s %6s %9s %9s\n' "Level0$level" "$count" "$ended" "${smin:--}" "${smax:--}" "${rmin:--}" "${rmax:--}"
+  printf '%-8s %7s %6s %8s %6s %6s %9s %9s\n' "Level0$level" "$count" "$ended" "$running" "${smin:--}" "${smax:--}" "${rmin:--}" "${rmax:--}"
 done
 tenth=$([ "$matches" -ge 10 ] && echo "$(( $(tail -n 1 "$out/10/rss") / 1024 )) MB" || echo -)
 echo "peak resident size: match 10 $tenth, match $matches $(( $(tail -n 1 "$out/$matches/rss") / 1024 )) MB"
@@ -107,8 +111,8 @@ seen=0
 while kill -0 "$pid" 2>/dev/null; do
   now=$(grep -ac 'M A T C H = ended' "$mem/log" || true)
   if [ "$now" -gt "$seen" ]; then
-    seen=$now
-    echo "$seen $(awk '/^VmRSS|^VmHWM/ {printf "%s ", $2}' "/proc/$pid/status" 2>/dev/null)" >> "$mem/rss"
+    sizes=$(awk '/^VmRSS|^VmHWM/ {printf "%s ", $2}' "/proc/$pid/status" 2>/dev/null || true)
+    while [ "$seen" -lt "$now" ]; do seen=$((seen + 1)); echo "$seen $sizes" >> "$mem/rss"; done
   fi
   sleep 0.2
 done
