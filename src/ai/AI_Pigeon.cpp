@@ -176,6 +176,9 @@ Task AI_Pigeon::BuildRoutine(AIState s) {
 
 void AI_Pigeon::UpdateState(AIState s, bool force) {
   if (force || s != state) {
+    // The stunned sound loops on a pooled emitter: it ends with the stun however the stun ends (a new hit,
+    // a restart), or it would play on for good and keep its emitter from every other sound.
+    if (state == AIState::Stun) StopSound(kStunnedSound);
     state = s;
     stuckTicks = 0;
     StopCoroutines();
@@ -301,6 +304,7 @@ Task AI_Pigeon::ScaleDelay() {
 }
 
 void AI_Pigeon::OnDeactivate() {
+  if (state == AIState::Stun) StopSound(kStunnedSound);
   state = AIState::Grabbed;
   if (Renderer* r = spark.Get()) r->SetEnabled(false);
   if (SceneObject* wave = shockWave.Get()) wave->SetActive(false);

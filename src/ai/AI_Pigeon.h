@@ -152,6 +152,8 @@ class AI_Pigeon : public Component {
 
   /// Consecutive failed stuck tests after which a walker stops going for a goal it cannot reach.
   static constexpr int kGiveUpTicks = 30;
+  /// The pigeon's sound (an entry of its SoundManager) that loops while it is stunned.
+  static constexpr int kStunnedSound = 12;
 
   // ---- State dispatch and body modes ----
 

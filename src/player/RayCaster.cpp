@@ -1,6 +1,7 @@
 #include "player/RayCaster.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
@@ -18,6 +19,7 @@ RayHit* RayHitOf(SceneObject* object) { return object ? object->GetComponent<Ray
 RayCaster::RayCaster() {
   areaColliderList.reserve(32);
   areaInfo.reserve(32);
+  touching_.reserve(8);
 }
 
 void RayCaster::OnFrame() {
@@ -37,7 +39,8 @@ void RayCaster::SimpleCast() {
   const Vector3 origin = head.Position();
   const LayerMask mask = menuMode ? menuMask : playMask;
   castInfo = RaycastHit{};
-  bool hit = Physics::SphereCast(origin, castRadius, head.Forward(), castInfo, maxLenght, mask,
+  bool hit = TouchingCast(origin, head.Forward(), mask) ||
+             Physics::SphereCast(origin, castRadius, head.Forward(), castInfo, maxLenght, mask,
                                  QueryTriggerInteraction::Collide);
   if (!hit && !menuMode) {
     if (SceneObject* front = frontColl.Get()) {
@@ -52,6 +55,35 @@ void RayCaster::SimpleCast() {
   } else {
     hasTarget = false;
   }
+}
+
+// A sweep does not see what its sphere already overlaps where it starts: with the head poked into a
+// piece of bread or right against a button, the sweep would pass through it and the peck would miss (and
+// walk away). What the sphere touches at the head counts as hit at distance 0, the nearest first, as long
+// as it is not behind the head.
+bool RayCaster::TouchingCast(Vector3 origin, Vector3 forward, LayerMask mask) {
+  touching_.clear();
+  Physics::OverlapSphere(origin, castRadius, touching_, mask, QueryTriggerInteraction::Collide);
+  Collider* nearest = nullptr;
+  Vector3 nearestPoint;
+  float nearestDistance = 0;
+  for (Collider* collider : touching_) {
+    const Vector3 point = collider->ClosestPoint(origin);
+    if (Vector3::Dot(point - origin, forward) < 0) continue;
+    const float distance = Vector3::Distance(point, origin);
+    if (!nearest || distance < nearestDistance) {
+      nearest = collider;
+      nearestPoint = point;
+      nearestDistance = distance;
+    }
+  }
+  if (!nearest) return false;
+  castInfo.collider = nearest;
+  castInfo.point = nearestPoint;
+  castInfo.distance = 0;
+  const Vector3 away = origin - nearestPoint;
+  castInfo.normal = away.Magnitude() > 1e-5f ? away.Normalized() : -forward;
+  return true;
 }
 
 void RayCaster::SimpleHighlightTest() {
@@ -85,8 +117,11 @@ void RayCaster::AreaCast() {
   const Transform& head = transform();
   Physics::SphereCastAll(head.Position(), turboRadius, head.Forward(), areaInfo, turboLenght, playMask,
                          QueryTriggerInteraction::Collide);
-  std::stable_sort(areaInfo.begin(), areaInfo.end(),
-                   [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
+  // Nearest first, equal distances in the cast's order. An insertion sort in place: the hits are few,
+  // and a stable sort of the library takes a scratch buffer from the heap on every call, every frame.
+  for (std::size_t i = 1; i < areaInfo.size(); ++i)
+    for (std::size_t j = i; j > 0 && areaInfo[j].distance < areaInfo[j - 1].distance; --j)
+      std::swap(areaInfo[j], areaInfo[j - 1]);
   areaColliderList.clear();
   for (const RaycastHit& hit : areaInfo) {
     Collider* collider = hit.collider.Get();

@@ -10,6 +10,7 @@
 
 namespace peck {
 
+class Collider;
 class Highlight;
 
 /// Sweeps a sphere forward from the head each frame, decides whether a peckable object is in reach
@@ -50,9 +51,12 @@ class RayCaster : public Component {
 
  private:
   void SimpleCast();
+  bool TouchingCast(Vector3 origin, Vector3 forward, LayerMask mask);
   void SimpleHighlightTest();
   void ReleaseFocus();
   void CursorOff();
+
+  std::vector<Collider*> touching_;  // colliders the aim sphere already overlaps at the head
 };
 
 }  // namespace peck

@@ -1,6 +1,9 @@
 // Pecks, tumbling, standing up, the stun, healing, invincibility, rebounds, droppings and falling out of the
 // level, on the pigeon test level.
 #include "ai/PigeonLevel.h"
+#include "audio/SoundManager.h"
+#include "audio/SoundPooler.h"
+#include "platform/audio/AudioSource.h"
 #include "platform/Time.h"
 #include "platform/animation/Animator.h"
 
@@ -9,6 +12,13 @@ namespace {
 
 class PigeonHitTest : public PigeonLevel {
  protected:
+  static int PlayingLoops() {
+    int n = 0;
+    for (const AudioEmitter& type : SoundPooler::Instance()->emitters)
+      for (const PooledAudio& pooled : type.sources)
+        if (const AudioSource* a = pooled.audio.Get(); a && a->IsPlaying() && a->loop) ++n;
+    return n;
+  }
   void SetUp() override {
     PigeonLevel::SetUp();
     Calm();
@@ -58,6 +68,33 @@ TEST_F(PigeonHitTest, KnockedOutItRollsIsStunnedSitsAndHealsOnePointPerHealTime)
   EXPECT_LE(between, p->healTime * 1.25f);
   Run(2 * p->healTime);
   EXPECT_EQ(p->info->hp, p->hp);
+}
+
+// The stunned sound loops on a pooled emitter; a stun cut short by a new hit or by the pigeon being
+// switched off must stop it, or it plays on for good and its emitter is lost to every other sound.
+TEST_F(PigeonHitTest, TheStunnedLoopStopsHoweverTheStunEnds) {
+  const struct {
+    const char* how;
+    std::function<void(AI_Pigeon*)> end;
+  } cases[] = {
+      {"a new hit", [](AI_Pigeon* p) { Peck(p, p->transform().Position() + Vector3{0, 0.3f, 1}, 3, 1, true); }},
+      {"switched off", [](AI_Pigeon* p) { p->sceneObject().SetActive(false); }},
+  };
+  int at = 0;
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.how);
+    AI_Pigeon* p = placed[static_cast<std::size_t>(at++)];
+    p->info->hp = 1;
+    Peck(p, p->transform().Position() + Vector3{0, 0.3f, -1}, 3, 1, true);
+    ASSERT_TRUE(RunUntilState(p, State::Stun, 10));
+    Frames(2);
+    const AudioSource* loop = p->sound->audios[AI_Pigeon::kStunnedSound].sourceOut.Get();
+    ASSERT_TRUE(loop && loop->IsPlaying() && loop->loop) << "the stunned sound plays as a loop";
+    const int loops = PlayingLoops();
+    c.end(p);
+    Frames(2);
+    EXPECT_EQ(PlayingLoops(), loops - 1) << "the emitter may carry a new sound, but the loop plays on";
+  }
 }
 
 TEST_F(PigeonHitTest, OrdinaryHitsDuringInvincibilityAreDroppedButForcedOnesLand) {

@@ -14,11 +14,14 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/assets/Assets.h"
 #include "platform/physics/BoxCollider.h"
 #include "platform/rendering/Camera.h"
+#include "platform/rendering/MeshRenderer.h"
 #include "platform/devices/BotDriver.h"
 #include "platform/devices/Devices.h"
+#include "platform/devices/TrackedHead.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
 #include "app/PeckProcess.h"
@@ -28,6 +31,7 @@ namespace peck {
 namespace {
 
 constexpr float kDt = 1.0f / 72;
+constexpr float kPi = 3.14159265f;
 
 // Every frame's head reading, and the pecks the detector logged.
 struct Recording {
@@ -96,6 +100,19 @@ TEST_F(PeckTargetScene, TheBotTurnsToTheTargetAndPecksItThroughTheDetector) {
   // The target lies beyond the neck's turn: the bot snap-turned, then aimed, then pecked.
   EXPECT_GE(bot->counts().snapTurns, 1);
   EXPECT_LT(aimErrorAtFirstPeck, 5.0f);
+}
+
+// A thing hanging on the rig (a menu panel) turns along with a snap turn, so turning the view never brings
+// it ahead: the bot turns its head to it instead, past the neck's usual reach, and pecks it.
+TEST_F(PeckTargetScene, AThingOnTheRigIsFacedByTurningTheHeadNotTheView) {
+  Load(3);
+  world.Frame(kDt);
+  Transform* rig = Camera::Main()->transform().Parent();
+  ASSERT_NE(rig, nullptr);
+  target->transform().SetParent(rig, false);
+  target->transform().SetLocalPosition({1.3f, 1.4f, 0.5f});  // about 70 degrees right of the rig's forward
+  Record(world, 72 * 3, recording);
+  EXPECT_FALSE(target->ActiveSelf()) << "pecked";
 }
 
 TEST_F(PeckTargetScene, TheSameSeedGivesTheSameHeadMotion) {
@@ -188,10 +205,9 @@ TEST(BotMatchTest, AtAHighFrameRateTheBotPecksHarderUntilTheStartButtonAnswers) 
 }
 
 // Menus built in code in front of a camera: the bot never presses resets and switches, nor a pad that
-// sits right behind one on its line of sight (the peck would go to the reset), and presses the nearest
-// pad; back at the same menu later (new objects, same labels), it presses the pad it has not pressed yet,
-// though the other is nearer.
-TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPressedYet) {
+// sits right behind one on its line of sight (the peck would go to the reset), nor a pad showing its lock;
+// of the open pads it presses the one of the furthest level, though another is nearer.
+TEST(BotMenuTest, LeavesResetsSwitchesAndLockedPadsAloneAndPressesTheFurthestOpenPad) {
   World world;
   world.settings().tags.push_back("MainCamera");
   SceneObject* head = SceneObject::Create("Head", SceneObject::Create("Rig"));
@@ -205,12 +221,16 @@ TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPress
     return o;
   };
   std::vector<SceneObject*> menu;
-  auto openMenu = [&] {
+  // A pad reads as locked while its lock sign is drawn.
+  auto openMenu = [&](bool secondLocked) {
     for (SceneObject* o : menu) SceneObject::Destroy(o);
     menu = {button("ResetButton", {-0.6f, 1.82f, 2}), SceneObject::Create("StereoMono"),
             button("Level01Pad", {0.2f, 1.6f, 2}), button("Level02Pad", {-0.2f, 1.6f, 2.6f}),
             button("Level03Pad", {-0.9f, 1.6f, 3})};  // seen just below the reset: a peck would hit the reset
     button("Button", {0.6f, 1.2f, 2}, menu[1]);
+    SceneObject* lock = SceneObject::Create("Lock", menu[3]);
+    lock->transform().SetLocalPosition({0, 0.15f, 0});
+    lock->AddComponent<MeshRenderer>()->SetEnabled(secondLocked);
   };
   BotDriver& bot = world.Service<Devices>().UseDriver<BotDriver>(9);
   // Runs until the bot's next thrust and names what it was aimed at.
@@ -226,10 +246,12 @@ TEST(BotMenuTest, LeavesResetsAndSwitchesAloneAndOnARevisitPressesThePadNotPress
     }
     return std::string("nothing");
   };
-  openMenu();
-  EXPECT_EQ(nextPress(), "Level01Pad");
-  openMenu();
+  openMenu(false);
   EXPECT_EQ(nextPress(), "Level02Pad");
+  openMenu(true);
+  EXPECT_EQ(nextPress(), "Level01Pad");
+  openMenu(false);
+  EXPECT_EQ(nextPress(), "Level02Pad") << "played before, still the furthest open";
   for (int i = 0; i < 6; ++i) {
     const std::string pressed = nextPress();
     EXPECT_TRUE(pressed == "Level01Pad" || pressed == "Level02Pad" || pressed == "nothing") << pressed;
@@ -257,6 +279,109 @@ TEST(BotMenuTest, AButtonDestroyedBetweenLooksIsForgotten) {
   for (int i = 0; i < 72; ++i) world.Frame(kDt);
   EXPECT_TRUE(bot.Seen().empty());
   EXPECT_EQ(bot.counts().thrusts, 0);
+}
+
+// A rig with a tracked head camera built in code, for the bot to look from; its snap turns turn nothing.
+struct HeadRig {
+  HeadRig() {
+    world.settings().tags.push_back("MainCamera");
+    head = SceneObject::Create("Head", SceneObject::Create("Rig"));
+    head->SetTag("MainCamera");
+    head->AddComponent<Camera>();
+    head->AddComponent<TrackedHead>();
+    head->transform().SetLocalPosition({0, 1.6f, 0});
+  }
+  // A small solid, drawn thing named `name` at `at` (under `parent`, if given).
+  SceneObject* Thing(const char* name, Vector3 at, SceneObject* parent = nullptr) {
+    SceneObject* o = SceneObject::Create(name, parent);
+    o->transform().SetPosition(at);
+    o->AddComponent<BoxCollider>()->size = {0.3f, 0.15f, 0.2f};
+    o->AddComponent<MeshRenderer>();
+    return o;
+  }
+  // A piece of the head-locked display.
+  MeshRenderer* DisplayPiece(const char* name) {
+    SceneObject* o = SceneObject::Create(name, head);
+    o->transform().SetLocalPosition({0, 0, 1});
+    return o->AddComponent<MeshRenderer>();
+  }
+  // Runs until the bot's next thrust (at most `seconds`) and names what it was aimed at ("walk" for a step
+  // with no goal, "nothing" when no thrust came).
+  std::string NextThrust(BotDriver& bot, float seconds) {
+    for (int i = 0; i < static_cast<int>(seconds * 72); ++i) {
+      const int before = bot.counts().thrusts;
+      const ObjectId goal = bot.GoalId();
+      world.Frame(kDt);
+      goals.emplace_back(bot.Goal());
+      if (bot.counts().thrusts > before) {
+        const ObjectId id = bot.GoalId().IsNull() ? goal : bot.GoalId();
+        const Object* o = id.IsNull() ? nullptr : world.Resolve(id);
+        return o ? static_cast<const SceneObject*>(o)->Name() : std::string("walk");
+      }
+    }
+    return "nothing";
+  }
+  World world;
+  SceneObject* head = nullptr;
+  std::vector<std::string> goals;  // the kind the bot was after, frame by frame
+};
+
+// What a player can eat: bread lying loose. Not what the grandma holds in her (animated, drawn) hand, not
+// her switched-off logos named after what she holds.
+TEST(BotSightTest, TheBotLeavesAloneWhatTheGrandmaHoldsAndHerLogosSwitchedOff) {
+  HeadRig rig;
+  rig.Thing("Bread", {0.5f, 0.1f, 2.5f});
+  SceneObject* grandma = SceneObject::Create("Grandma");
+  grandma->transform().SetPosition({-0.5f, 0, 3});
+  SceneObject* body = rig.Thing("Body", {-0.5f, 0.8f, 3}, grandma);
+  body->AddComponent<Animator>();
+  rig.Thing("Bread", {-0.3f, 1.2f, 2.8f}, SceneObject::Create("Hand", body));
+  SceneObject* logos = SceneObject::Create("Logos", grandma);
+  for (const char* logo : {"Bread", "Clock"}) {
+    SceneObject* sign = SceneObject::Create(logo, logos);
+    sign->transform().SetPosition({-0.5f, 2.2f, 3});
+    sign->AddComponent<MeshRenderer>()->SetEnabled(false);
+  }
+  BotDriver& bot = rig.world.Service<Devices>().UseDriver<BotDriver>(3);
+  rig.world.Frame(kDt);
+  ASSERT_EQ(bot.Seen().size(), 1u);
+  EXPECT_EQ(bot.Seen()[0].object->transform().Parent(), nullptr) << "only the loose bread";
+  // Thrown, the bread comes loose and is food.
+  rig.world.Find("Grandma")->transform().Find("Body/Hand/Bread")->SetParent(nullptr, true);
+  for (int i = 0; i < 10; ++i) rig.world.Frame(kDt);
+  EXPECT_EQ(bot.Seen().size(), 2u);
+}
+
+// After the match (the display shows its end sign) bread in view does nothing: the bot looks round for the
+// screen's buttons, here high up where its usual glances do not go, and presses exit. While the view is
+// black (a scene changing) it waits.
+TEST(BotDisplayTest, AfterTheMatchTheBotLooksForExitInsteadOfPeckingBreadAndWaitsThroughABlackView) {
+  HeadRig rig;
+  rig.Thing("Bread", {0, 0.1f, 1.5f});
+  rig.Thing("Exit", {0, 1.6f + 1.5f * std::sin(55 * kPi / 180), 1.5f * std::cos(55 * kPi / 180)});
+  MeshRenderer* stop = rig.DisplayPiece("Stop");
+  stop->SetEnabled(false);
+  MeshRenderer* cover = rig.DisplayPiece("Fader");
+  BotDriver& bot = rig.world.Service<Devices>().UseDriver<BotDriver>(5);
+  EXPECT_EQ(rig.NextThrust(bot, 3), "nothing") << "nothing is done in the dark";
+  EXPECT_EQ(bot.counts().snapTurns, 0);
+  cover->SetEnabled(false);
+  EXPECT_EQ(rig.NextThrust(bot, 3), "Bread") << "during the match bread is what counts";
+  stop->SetEnabled(true);
+  EXPECT_EQ(rig.NextThrust(bot, 8), "Exit");
+  EXPECT_TRUE(bot.MatchOver());
+}
+
+// A thing the head cannot get in aim (here beyond the neck, and the view does not turn) is left after a
+// while for the next one.
+TEST(BotAimTest, AThingNeverGotInAimIsLeftForTheNext) {
+  HeadRig rig;
+  rig.Thing("Clock", {1.2f, 0.9f, 1.2f});
+  rig.Thing("Bread", {0, 0.1f, 2.4f});
+  BotDriver& bot = rig.world.Service<Devices>().UseDriver<BotDriver>(7);
+  bot.maxHeadYaw = 20;
+  EXPECT_EQ(rig.NextThrust(bot, 6), "Bread");
+  EXPECT_NE(std::find(rig.goals.begin(), rig.goals.end(), "pickup"), rig.goals.end()) << "the clock came first";
 }
 
 // The whole game from build index 0 with the bot: the splash and the set-up, the title's calibration bread

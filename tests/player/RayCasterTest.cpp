@@ -215,6 +215,22 @@ TEST_F(AimFixture, TriggersOfPeckablesAreSweptAndTriggerVolumesDoNotBlockTheLine
   EXPECT_FALSE(caster->hasTarget);
 }
 
+// A sweep passes through what its sphere already overlaps at the start: a target the head is poked into
+// is still the one aimed at, nearer than anything further along, while one touching the back of the head
+// is not.
+TEST_F(AimFixture, WhatTheHeadAlreadyTouchesAheadIsTheTarget) {
+  SceneObject* far = Target("far", {0, 0, 2});
+  Target("behind", {0, 0, -0.3f});
+  Frame();
+  EXPECT_EQ(Focus(), far) << "touching the back of the head does not count";
+
+  SceneObject* poked = Target("poked", {0.1f, -0.1f, 0.15f});  // the head is inside it
+  Frame();
+  EXPECT_TRUE(caster->hasTarget);
+  EXPECT_EQ(Focus(), poked);
+  EXPECT_EQ(caster->castInfo.distance, 0);
+}
+
 TEST(RayHitTest, SetRayHitKeepsTheCallerPositionOfAnEmptyCaller) {
   World world;
   SceneObject* player = SceneObject::Create("Player");

@@ -158,14 +158,17 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<LeavingCase>& info) { return std::string(info.param.name); });
 
 TEST_F(MatchButtons, ASecondPeckOnALeavingButtonAsksForNothing) {
+  const Ref<Component> button = exit;
   exit->CallHit();
+  Frames(2);
+  ASSERT_TRUE(button) << "still shrinking away";
+  exit->CallHit();  // pecked again while it leaves
   Frames(20);
   ASSERT_TRUE(loader->loadNext);
   loader->loadNext = false;
   loader->toLoad = GameScenes::Setup;
-  exit->CallHit();
   Frames(20);
-  EXPECT_FALSE(loader->loadNext);
+  EXPECT_FALSE(loader->loadNext) << "the second peck asked for nothing";
   EXPECT_EQ(loader->toLoad, GameScenes::Setup);
 }
 

@@ -5,6 +5,7 @@
 
 #include "platform/SceneObject.h"
 #include "platform/World.h"
+#include "platform/animation/Animator.h"
 #include "platform/physics/Physics.h"
 #include "platform/rendering/Camera.h"
 
@@ -25,6 +26,37 @@ constexpr float kMemoryTime = 8;     // seconds a thing out of view is remembere
 constexpr float kPressedMemory = 12; // seconds a pressed button is remembered as pressed
 constexpr float kHardestPeak = 80;   // m/s², the hardest thrust the bot makes
 constexpr float kAimClearance = 0.35f; // metres between the aim line and the edge of a thing left alone
+constexpr float kAimTimeout = 2;     // seconds of turning toward a thing without getting it in aim
+constexpr float kLanding = 1.5f;
+constexpr float kUnderFeet = 0.6f;   // metres from the eye, horizontally, within which a thing is under the feet
+constexpr float kLeanSide = 0.25f;   // metres the head leans aside to see past a thing in the way
+constexpr float kLeanUp = 0.12f;     // metres it rises on tiptoe
+constexpr float kLeanSpeed = 0.4f;   // m/s of leaning, too slow to read as a thrust     // metres from a thing a step toward it aims to land (beside it, in reach)
+
+// The level a pad or level button stands for, read from the number in its label ("Pad3", "Level02Pad"),
+// 0 for other buttons.
+int LevelNumber(std::string_view name) {
+  if (name.find("Pad") == std::string_view::npos && name.find("Level") == std::string_view::npos) return 0;
+  int number = 0;
+  bool inDigits = false;
+  for (const char c : name) {
+    if (c >= '0' && c <= '9') {
+      number = (inDigits ? number * 10 : 0) + (c - '0');
+      inDigits = true;
+      if (number > 99) return 0;
+    } else {
+      inDigits = false;
+    }
+  }
+  return number;
+}
+
+// A pad showing its lock: a player reads it as not open yet.
+bool ShowsLock(const SceneObject& object) {
+  for (const Transform* child : object.transform().Children())
+    if (child->sceneObject().Name() == "Lock" && ViewQuery::ShowsItself(child->sceneObject())) return true;
+  return false;
+}
 
 bool Lower(char c) { return c >= 'a' && c <= 'z'; }
 
@@ -77,10 +109,15 @@ int BotDriver::Classify(const SceneObject& object) const {
   const std::string& rootTag = root->sceneObject().Tag();
   for (std::size_t i = 0; i < interests.size(); ++i) {
     const Interest& interest = interests[i];
-    for (const std::string& tag : interest.tags)
-      if (object.CompareTag(tag) || rootTag == tag) return static_cast<int>(i);
-    for (const std::string& name : interest.names)
-      if (HasWord(object.Name(), name)) return static_cast<int>(i);
+    bool match = false;
+    for (const std::string& tag : interest.tags) match = match || object.CompareTag(tag) || rootTag == tag;
+    for (const std::string& name : interest.names) match = match || HasWord(object.Name(), name);
+    if (!match) continue;
+    // Something carried by a moving figure (bread in the grandma's hand) is part of her until it comes loose.
+    if (!interest.menu)
+      for (const Transform* up = object.transform().Parent(); up; up = up->Parent())
+        if (up->sceneObject().GetComponent<Animator>() && ViewQuery::ShowsItself(up->sceneObject())) return -1;
+    return static_cast<int>(i);
   }
   return -1;
 }
@@ -123,7 +160,14 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
                                    [](const VisibleObject& v) { return ResolveObject(v.id) != v.object; }),
                     seen_.end());
       }
-      Decide(*eye, dt);
+      if (covered_) {
+        // The view is black (a scene changing): a player waits, head up, and turns nothing.
+        wantYaw_ = wantPitch_ = 0;
+        goal_ = {};
+        goalKind_ = -1;
+      } else {
+        Decide(*eye, dt);
+      }
     }
     TurnHead(dt);
   }
@@ -154,7 +198,13 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
 
   const Quaternion rotation = Quaternion::Euler(pitch_, yaw_, 0);
   out.head.rotation = rotation;
-  out.head.position = rest_ + Vector3::Forward() * offset_;
+  if (phase_ == Phase::Aim) {
+    // Leaning moves the head's rest position slowly; after a while the head stands straight again.
+    const Vector3 toward = wantLean_ - lean_;
+    const float step = kLeanSpeed * dt;
+    lean_ = toward.Magnitude() <= step ? wantLean_ : lean_ + toward.Normalized() * step;
+  }
+  out.head.position = rest_ + lean_ + Vector3::Forward() * offset_;
   // The head accelerates along the rig's forward axis; the headset reports that in its own axes, with z
   // toward the back of the head.
   const Vector3 local = Quaternion::Inverse(rotation) * (Vector3::Forward() * accel);
@@ -162,7 +212,27 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
   out.head.angularVelocity = {pitchRate_ * kDegToRad, yawRate_ * kDegToRad, 0};
 }
 
+namespace {
+
+// Whether the head-locked display (what hangs on the eye) shows a piece of this name: the match's end sign
+// ("Stop"), the black cover of a scene change ("Fader").
+bool DisplayShows(const Transform& t, std::string_view name) {
+  for (const Transform* child : t.Children()) {
+    const SceneObject& o = child->sceneObject();
+    if (!o.ActiveInHierarchy()) continue;
+    const Vector3 scale = child->LossyScale();
+    if (std::fabs(scale.x) < 0.01f || std::fabs(scale.y) < 0.01f) continue;
+    if (o.Name() == name && ViewQuery::ShowsItself(o)) return true;
+    if (DisplayShows(*child, name)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
 void BotDriver::Look(const Transform& eye) {
+  matchOver_ = DisplayShows(eye, "Stop");
+  covered_ = DisplayShows(eye, "Fader");
   view_.Look(eye, [this](const SceneObject& o) { return Classify(o); }, seen_);
   // Remember what was seen for a while, so that a thing walked past or turned away from is looked for
   // again; forget what should be in view now but is not (eaten, gone).
@@ -229,7 +299,16 @@ int BotDriver::PressCount(const std::string& name) const {
 bool BotDriver::Skipped(ObjectId id, int kind) const {
   if (kind == AvoidedKind()) return true;
   if (interests[static_cast<std::size_t>(kind)].menu && menuPause_ > 0) return true;
+  // After the match only the screen's buttons do anything.
+  if (matchOver_ && !interests[static_cast<std::size_t>(kind)].menu) return true;
   return std::any_of(ignored_.begin(), ignored_.end(), [&](const auto& i) { return i.first == id; });
+}
+
+bool BotDriver::RidesWithRig(const Transform& eye, const SceneObject& object) {
+  const Transform* rig = eye.Parent();
+  for (const Transform* t = object.transform().Parent(); rig && t; t = t->Parent())
+    if (t == rig) return true;
+  return false;
 }
 
 void BotDriver::FaceToward(const Transform& eye, Vector3 point) {
@@ -248,6 +327,7 @@ void BotDriver::FaceToward(const Transform& eye, Vector3 point) {
 }
 
 void BotDriver::Decide(const Transform& eye, float dt) {
+  headYawLimit_ = maxHeadYaw;
   // Now and then a player looks up and ahead from what they are doing, and notices what has come up
   // (a menu after the match, a pickup); buttons then win over the task at hand.
   glanceTimer_ -= dt;
@@ -281,16 +361,22 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   // thing in view, nearest first, now and then another one of the same importance.
   // Among buttons of one importance, the ones pressed least often in this run come first (a level pad
   // played already waits behind the next one).
+  // Level pads that show as open rank by their level, the furthest first (the next level to play).
   auto rank = [&](const VisibleObject& seen) {
     const Interest& interest = interests[static_cast<std::size_t>(seen.kind)];
-    const int presses = interest.menu ? PressCount(seen.object->Name()) : 0;
-    return interest.priority * 1000 - std::min(presses, 999);
+    if (!interest.menu) return interest.priority * 1000;
+    const std::string& name = seen.object->Name();
+    return interest.priority * 1000 + LevelNumber(name) * 10 - std::min(PressCount(name), 9);
+  };
+  auto skipped = [&](const VisibleObject& seen) {
+    return Skipped(seen.id, seen.kind) ||
+           (interests[static_cast<std::size_t>(seen.kind)].menu && ShowsLock(*seen.object));
   };
   const VisibleObject* best = nullptr;
   const VisibleObject* current = nullptr;
   int bestRank = -1;
   for (const VisibleObject& seen : seen_) {
-    if (Skipped(seen.id, seen.kind)) continue;
+    if (skipped(seen)) continue;
     const int r = rank(seen);
     if (seen.id == goal_) current = &seen;
     if (r > bestRank) {
@@ -307,7 +393,7 @@ void BotDriver::Decide(const Transform& eye, float dt) {
       std::vector<const VisibleObject*>& same = candidates_;
       same.clear();
       for (const VisibleObject& seen : seen_)
-        if (!Skipped(seen.id, seen.kind) && rank(seen) == bestRank) same.push_back(&seen);
+        if (!skipped(seen) && rank(seen) == bestRank) same.push_back(&seen);
       goal = same[static_cast<std::size_t>(random_.Range(0, static_cast<int>(same.size())))];
     }
   }
@@ -328,10 +414,37 @@ void BotDriver::Decide(const Transform& eye, float dt) {
       FaceToward(eye, recalled->point);
       return;
     }
+    if (matchOver_) {
+      // The match is over and no button is in view: look round for the screen without walking, left, right
+      // and up, then turn the view and look again.
+      wander_ = Wander::None;
+      static constexpr float kSweep[][2] = {{-40, 10}, {40, 10}, {0, -25}, {0, 10}};
+      const float* look = kSweep[searchStep_ % 4];
+      wantYaw_ = look[0];
+      wantPitch_ = look[1];
+      if (phase_ == Phase::Aim && stickFrames_ == 0 && turnPause_ <= 0 && std::fabs(yaw_ - wantYaw_) < 2 &&
+          std::fabs(pitch_ - wantPitch_) < 2) {
+        if (++searchStep_ % 4 == 0) Snap(1);
+        turnPause_ = 0.3f;
+      }
+      return;
+    }
     Wandering(eye, dt);
     return;
   }
-  if (!(goal->id == goal_)) goalThrusts_ = 0;
+  if (!(goal->id == goal_)) {
+    goalThrusts_ = 0;
+    aimTime_ = 0;
+  }
+  // A thing the head does not get in aim for a while (right under the feet, where the view swings round at
+  // every turn) is left for a while.
+  if (phase_ == Phase::Aim && (aimTime_ += dt) > kAimTimeout) {
+    ignored_.emplace_back(goal->id, kIgnoreTime);
+    goal_ = {};
+    goalKind_ = -1;
+    aimTime_ = 0;
+    return;
+  }
   goal_ = goal->id;
   goalKind_ = goal->kind;
   wander_ = Wander::None;
@@ -340,24 +453,66 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   // The point to aim at: the goal's centre, or another part of it when the line to the centre passes
   // something the bot leaves alone (the peck goes to whatever the aim meets first). With no clear part,
   // the goal is left for a while.
+  // A button half hidden behind one left alone is reached by leaning the head aside or up, as a player
+  // leans round a thing in the way.
+  const Transform* rigOfEye = eye.Parent();
+  const Quaternion rigTurn = rigOfEye ? rigOfEye->Rotation() : Quaternion::Identity();
   Vector3 aim;
   if (!ClearAim(eye.Position(), *goal, aim)) {
+    if (interest.menu && lean_ == wantLean_) {
+      const Vector3 leans[] = {{0, kLeanUp, 0}, {kLeanSide, 0, 0}, {-kLeanSide, 0, 0}, {kLeanSide, kLeanUp, 0},
+                               {-kLeanSide, kLeanUp, 0}};
+      for (const Vector3& lean : leans) {
+        if (lean == lean_) continue;
+        if (ClearAim(eye.Position() + rigTurn * (lean - lean_), *goal, aim)) {
+          wantLean_ = lean;
+          return;
+        }
+      }
+    }
+    if (lean_ != wantLean_) return;  // still leaning over
     ignored_.emplace_back(goal_, kIgnoreTime);
     goal_ = {};
     goalKind_ = -1;
+    wantLean_ = {};
     return;
   }
+  if (!interest.menu) wantLean_ = {};
+  if (lean_ != wantLean_) return;
 
   // Where the goal lies for the head: yaw and pitch in the rig, the head camera's parent.
   const Transform* rig = eye.Parent();
   const Quaternion rigRotation = rig ? rig->Rotation() : Quaternion::Identity();
   const Vector3 v = Quaternion::Inverse(rigRotation) * (aim - eye.Position());
-  const float yaw = std::atan2(v.x, v.z) * kRadToDeg;
-  float pitch = std::atan2(-v.y, std::sqrt(v.x * v.x + v.z * v.z)) * kRadToDeg;
+  const float flat = std::sqrt(v.x * v.x + v.z * v.z);
+  float yaw = std::atan2(v.x, v.z) * kRadToDeg;
+  float pitch = std::atan2(-v.y, flat) * kRadToDeg;
+  if (!interest.menu && flat < kUnderFeet) {
+    // Right at the feet, where the neck cannot bend to it: step away and come back to it from there.
+    wantYaw_ = yaw_;
+    wantPitch_ = 0;
+    if (phase_ == Phase::Aim && stickFrames_ == 0 && turnPause_ <= 0 && std::fabs(pitch_) < aimTolerance) {
+      StartThrust(false, true, dt);
+      aimTime_ = 0;
+    }
+    return;
+  }
   const bool walk = !interest.menu && goal->distance > reach;
-  if (walk) pitch = std::clamp(pitch, -10.0f, 25.0f);  // look ahead while walking, not at the feet
+  if (walk) {
+    pitch = std::clamp(pitch, -10.0f, 25.0f);  // look ahead while walking, not at the feet
+    // A step carries a fixed length: toward a thing nearer than that it is taken a little to one side, so
+    // that it ends beside the thing, in reach, rather than on top of it or past it.
+    const float cosine = (kStepLength * kStepLength + flat * flat - kLanding * kLanding) / (2 * kStepLength * flat);
+    if (cosine < 1) {
+      const float side = std::acos(std::max(cosine, -1.0f)) * kRadToDeg;
+      yaw = std::fabs(yaw + side) < std::fabs(yaw - side) ? yaw + side : yaw - side;
+    }
+  }
 
-  if (std::fabs(yaw) > maxHeadYaw) {
+  // A thing that hangs on the rig itself (a menu panel) turns along with a snap turn, so turning the view
+  // never brings it ahead: the bot turns its head (and body) toward it as far as it takes.
+  headYawLimit_ = RidesWithRig(eye, *goal->object) ? 180.0f : maxHeadYaw;
+  if (std::fabs(yaw) > headYawLimit_) {
     // Too far to the side for the neck: face forward and turn the view.
     wantYaw_ = 0;
     wantPitch_ = std::clamp(pitch, -maxPitch, maxPitch);
@@ -377,6 +532,7 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   }
   const bool hard = interest.menu || (!walk && random_.Value() < hardChance);
   StartThrust(hard, walk, dt);
+  aimTime_ = 0;
   if (interest.menu) {
     // A button still there after being pressed did not take the press: the next presses are harder, as a
     // player pecks harder at a menu that does not answer.
@@ -473,7 +629,7 @@ void BotDriver::Snap(int direction) {
 
 void BotDriver::TurnHead(float dt) {
   // Straight toward where the head should point, at no more than the turn rate overall.
-  const float dy = std::clamp(wantYaw_, -maxHeadYaw, maxHeadYaw) - yaw_;
+  const float dy = std::clamp(wantYaw_, -headYawLimit_, headYawLimit_) - yaw_;
   const float dp = std::clamp(wantPitch_, -maxPitch, maxPitch) - pitch_;
   const float distance = std::sqrt(dy * dy + dp * dp);
   const float step = maxTurnRate * dt;

@@ -20,9 +20,10 @@ class Transform;
 /// camera) and sees what a player would see there (ViewQuery: objects in the view cone with a clear line of
 /// sight, their kinds told apart by tag and name). It picks something worth pecking, turns the head toward it
 /// no faster than `maxTurnRate`, snap-turns with the thumbstick when the thing lies too far to the side for
-/// the neck, holds the head still for a moment and thrusts it forward: the thrust is reported as head
-/// acceleration (and the head position moves with it), so the game's own peck detector decides whether it
-/// was a peck or a hard peck. Far things are walked to by pecking while nothing is in reach; with nothing
+/// the neck (a thing hanging on the rig itself, which a snap turn carries along, is faced by turning the
+/// head as far as it takes), holds the head still for a moment and thrusts it forward: the thrust is
+/// reported as head acceleration (and the head position moves with it), so the game's own peck detector
+/// decides whether it was a peck or a hard peck. Far things are walked to by pecking while nothing is in reach; with nothing
 /// in view it looks around, turns or walks. Menu buttons are pecked wherever they are.
 ///
 /// The thrust moves the head forward along the rig's level forward axis, whatever the head looks at, the
@@ -81,6 +82,8 @@ class BotDriver : public DeviceDriver {
   std::string_view Goal() const;
   /// The thing the bot is after (null while it has none).
   ObjectId GoalId() const { return goal_; }
+  /// Whether the latest look saw the match's end sign on the head-locked display.
+  bool MatchOver() const { return matchOver_; }
 
  private:
   enum class Phase { Aim, Settle, Thrust, Return };
@@ -98,6 +101,7 @@ class BotDriver : public DeviceDriver {
   /// The kind given to things the bot leaves alone (one past the interests).
   int AvoidedKind() const { return static_cast<int>(interests.size()); }
   void FaceToward(const Transform& eye, Vector3 point);
+  static bool RidesWithRig(const Transform& eye, const SceneObject& object);
   void TurnHead(float dt);
 
   RandomGenerator random_;
@@ -107,9 +111,11 @@ class BotDriver : public DeviceDriver {
 
   bool started_ = false;
   Vector3 rest_;          // the head's rest position in the rig
+  Vector3 lean_, wantLean_;  // how far the head leans from its rest position, and where it is leaning to
   float offset_ = 0;      // how far the head is ahead of its rest position, metres
   float speed_ = 0;       // forward speed of the head, m/s
   float yaw_ = 0, pitch_ = 0;          // the head's rotation in the rig, degrees
+  float headYawLimit_ = 50;            // how far the head turns from the rig's forward for the current goal
   float wantYaw_ = 0, wantPitch_ = 0;  // where the head is turning to
   float yawRate_ = 0, pitchRate_ = 0;  // degrees per second this frame
 
@@ -149,6 +155,11 @@ class BotDriver : public DeviceDriver {
   int glances_ = 0;
   int turnAroundLeft_ = 0;  // snap-turns left of a look behind
   int turnAroundWay_ = 1;
+
+  float aimTime_ = 0;       // seconds spent turning toward the current goal since the last thrust
+  bool matchOver_ = false;  // the display shows the match's end sign
+  bool covered_ = false;    // the display's black cover is drawn
+  int searchStep_ = 0;      // where the look round for the match screen's buttons has got to
 
   Wander wander_ = Wander::None;
   float wanderTime_ = 0;

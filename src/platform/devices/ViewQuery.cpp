@@ -30,6 +30,29 @@ void SeenBounds(const SceneObject& object, Vector3& centre, Vector3& extents) {
 
 }  // namespace
 
+bool ViewQuery::ShowsItself(const SceneObject& object) {
+  if (!object.ActiveInHierarchy()) return false;
+  thread_local std::vector<Renderer*> renderers;
+  thread_local std::vector<Collider*> colliders;
+  renderers.clear();
+  colliders.clear();
+  object.GetComponents(renderers);
+  for (const Renderer* r : renderers)
+    if (r->IsShown()) return true;
+  object.GetComponents(colliders);
+  for (const Collider* c : colliders)
+    if (c->IsActiveAndEnabled() && !c->isTrigger) return true;
+  return false;
+}
+
+bool ViewQuery::Shows(const SceneObject& object) {
+  if (!object.ActiveInHierarchy()) return false;
+  if (ShowsItself(object)) return true;
+  for (const Transform* child : object.transform().Children())
+    if (Shows(child->sceneObject())) return true;
+  return false;
+}
+
 void ViewQuery::Look(const Transform& eye, const Classifier& classify, std::vector<VisibleObject>& out) {
   out.clear();
   eye_ = &eye.sceneObject();
@@ -53,6 +76,20 @@ void ViewQuery::Look(const Transform& eye, const Classifier& classify, std::vect
   });
 }
 
+bool ViewQuery::Clear(const SceneObject& object, Vector3 point) {
+  // The first thing on the line that is not the player's own decides; the object's own parts do not hide it.
+  const Vector3 toward = point - eyePosition_;
+  const float distance = toward.Magnitude();
+  if (distance <= 1e-4f) return true;
+  Physics::RaycastAll(eyePosition_, toward, hits_, distance, LayerMask{blockMask_}, QueryTriggerInteraction::Ignore);
+  for (const RaycastHit& hit : hits_) {
+    const Transform* blocker = hit.transform();
+    if (!blocker || IsOwn(*blocker)) continue;
+    return blocker->IsChildOf(object.transform());
+  }
+  return true;
+}
+
 bool ViewQuery::IsOwn(const Transform& t) const {
   const Transform* root = &t;
   while (root->Parent()) root = root->Parent();
@@ -66,8 +103,8 @@ void ViewQuery::Visit(const SceneObject& object, const Classifier& classify, std
     for (const Transform* child : object.transform().Children()) Visit(child->sceneObject(), classify, out);
     return;
   }
-  // Only what has a body or a look can be seen (a pool's holder object has neither).
-  if (!object.GetComponentInChildren<Collider>() && !object.GetComponentInChildren<Renderer>()) return;
+  // Only what is drawn or solid can be seen (a pool's holder object is neither, nor a sign switched off).
+  if (!Shows(object)) return;
   // Shrunk away to nothing (a button popping out): nothing to see.
   const Vector3 scale = object.transform().LossyScale();
   if (std::fabs(scale.x) < kTooSmall || std::fabs(scale.y) < kTooSmall || std::fabs(scale.z) < kTooSmall) return;
@@ -78,16 +115,13 @@ void ViewQuery::Visit(const SceneObject& object, const Classifier& classify, std
   if (distance > range) return;
   const float angle = distance > 1e-4f ? Vector3::Angle(eyeForward_, toward) : 0.0f;
   if (angle > halfAngle) return;
-  // The first thing on the line that is not the player's own decides; the object's own parts do not hide it.
-  if (distance > 1e-4f) {
-    Physics::RaycastAll(eyePosition_, toward, hits_, distance, LayerMask{blockMask_}, QueryTriggerInteraction::Ignore);
-    for (const RaycastHit& hit : hits_) {
-      const Transform* blocker = hit.transform();
-      if (!blocker || IsOwn(*blocker)) continue;
-      if (!blocker->IsChildOf(object.transform())) return;
-      break;
-    }
-  }
+  // Seen when the line to its centre, or failing that to a point near one of its edges, is clear: a thing
+  // partly behind another still shows.
+  const Vector3 e = extents * 0.8f;
+  const Vector3 edges[] = {{0, e.y, 0}, {e.x, 0, 0}, {-e.x, 0, 0}, {0, 0, e.z}, {0, 0, -e.z}};
+  bool clear = Clear(object, centre);
+  for (const Vector3& edge : edges) clear = clear || (edge != Vector3{} && Clear(object, centre + edge));
+  if (!clear) return;
   out.push_back({object.Id(), &object, kind, centre, extents, distance, angle});
 }
 

@@ -27,11 +27,13 @@ struct VisibleObject {
 };
 
 /// Looks from an eye along its forward axis and lists what a player there would see: the objects that the
-/// classifier gives a kind and that have a collider or a renderer (on them or below), not shrunk to nothing,
+/// classifier gives a kind and that show themselves (a shown renderer or a solid collider, on them or below;
+/// a switched-off sign or a trigger volume alone is not seen), not shrunk to nothing,
 /// whose centre lies within `halfAngle` degrees of the view axis and `range`
 /// metres, with a clear line of sight from the eye (a line that meets no solid collider other than the
-/// object's own before it reaches the centre). What the player carries (the eye's own root and the roots
-/// tagged "player") never blocks the view, and the eye's own children (a cursor) are not listed, but menus
+/// object's own before it reaches the centre, or a point near one of the edges of its bounds: a thing partly
+/// hidden still shows). What the player carries (the eye's own root and the roots tagged "player") never
+/// blocks the view, and the eye's own children (a cursor) are not listed, but menus
 /// and display pieces hanging on the player's rig are seen like anything else. A classified object's
 /// children are not looked at again, so a pigeon made of parts shows once.
 class ViewQuery {
@@ -45,8 +47,15 @@ class ViewQuery {
   /// Fills `out` (cleared first) with what the eye sees, nearest first. Reuses `out`'s storage.
   void Look(const Transform& eye, const Classifier& classify, std::vector<VisibleObject>& out);
 
+  /// Whether the object itself (not its children) can be seen: it is active with a shown renderer or an
+  /// enabled solid collider.
+  static bool ShowsItself(const SceneObject& object);
+  /// Whether the object or anything below it shows itself.
+  static bool Shows(const SceneObject& object);
+
  private:
   bool IsOwn(const Transform& t) const;
+  bool Clear(const SceneObject& object, Vector3 point);
   void Visit(const SceneObject& object, const Classifier& classify, std::vector<VisibleObject>& out);
 
   Vector3 eyePosition_;
