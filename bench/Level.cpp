@@ -10,7 +10,7 @@
 // over the runs before it (median frame times), and `k_100_1000` between the two largest counts.
 //
 //   build/bench_Level
-//   taskset -c 3 build/bench_Level --benchmark_filter='BM_LevelFrame/1000'
+//   taskset -c 3 build/bench_Level --benchmark_filter='BM_LevelFrame/1000/'
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -42,6 +42,7 @@ namespace {
 
 constexpr float kDt = 1.0f / 72;
 constexpr int kSparePigeons = 4;
+constexpr int kWarmUp = 20;
 
 // The lawn of the first level inside its fence, x -15..15, z -12..18, kept a metre and a half off it.
 constexpr float kMinX = -13.5f, kMaxX = 13.5f, kMinZ = -10.5f, kMaxZ = 16.5f;
@@ -175,8 +176,11 @@ void BM_LevelFrame(benchmark::State& state) {
     return;
   }
   LevelRun::HoldTheClock();
-  // Twenty seconds of play: the pigeons spread over their states, pools and buffers reach their size.
-  for (int i = 0; i < 72 * 20; ++i) run.world.Frame(kDt);
+  // Play before measuring (the second argument, in seconds): the pigeons spread over their states, and
+  // pools and buffers reach their size. Twenty seconds puts the measured frames where a match is; the
+  // sound pool only reaches its largest burst of sounds (a peck into a crowd) after a few minutes.
+  const int warmUpSeconds = static_cast<int>(state.range(1));
+  for (int i = 0; i < 72 * warmUpSeconds; ++i) run.world.Frame(kDt);
 
   std::vector<double> ms;
   ms.reserve(static_cast<std::size_t>(state.max_iterations));
@@ -204,6 +208,7 @@ void BM_LevelFrame(benchmark::State& state) {
   state.counters["median_ms"] = median;
   state.counters["p99_ms"] = Percentile(ms, 0.99);
   state.counters["frames"] = static_cast<double>(ms.size());
+  if (warmUpSeconds != kWarmUp) return;
   std::map<int, double>& medians = Medians();
   medians[pigeons] = median;
   if (medians.size() >= 3 && pigeons == medians.rbegin()->first) {
@@ -217,12 +222,14 @@ void BM_LevelFrame(benchmark::State& state) {
   }
 }
 
-// The level as played (30 pigeons) over 10,800 frames (two and a half minutes); then 10, 100 and 1,000
-// pigeons for the scaling, over fewer frames at the largest count.
-BENCHMARK(BM_LevelFrame)->Arg(30)->Iterations(10800)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelFrame)->Arg(10)->Iterations(10800)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelFrame)->Arg(100)->Iterations(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelFrame)->Arg(1000)->Iterations(1500)->UseManualTime()->Unit(benchmark::kMillisecond);
+// The level as played (30 pigeons) over 10,800 frames (two and a half minutes), once after twenty seconds
+// of play and once after four minutes; then 10, 100 and 1,000 pigeons for the scaling, over fewer frames
+// at the larger counts.
+BENCHMARK(BM_LevelFrame)->Args({30, kWarmUp})->Iterations(10800)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Args({30, 240})->Iterations(10800)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Args({10, kWarmUp})->Iterations(10800)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Args({100, kWarmUp})->Iterations(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Args({1000, kWarmUp})->Iterations(1500)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace peck

@@ -9,6 +9,7 @@
 #include "platform/SceneObject.h"
 #include "platform/World.h"
 #include "platform/assets/Assets.h"
+#include "platform/scene/DataFile.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
 
@@ -19,12 +20,13 @@ namespace {
 
 struct Setup {
   std::string content = fuzz::ContentFolder();
-  std::string settingsFile = content + "/settings.yaml";
+  DataNode settings;  // read once: the worktree may change under a long run
   fs::path folder = fuzz::Scratch() / "content";
   fs::path file = folder / "templates" / "Fuzzed.yaml";
   Setup() {
     fuzz::Silence();
     std::string error;
+    if (!ReadDataFile(content + "/settings.yaml", settings, error)) fuzz::Fail(error);
     if (!AssetLibrary::Get().LoadFolder(content + "/assets", error)) fuzz::Fail(error);
     fs::create_directories(folder / "templates");
     for (const fs::directory_entry& e : fs::directory_iterator(content + "/templates"))
@@ -39,7 +41,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::WriteFile(setup.file, data, size);
   World world;
   std::string error;
-  if (!LoadProjectSettings(setup.settingsFile, world, error)) fuzz::Fail(error);
+  if (!ApplyProjectSettings(setup.settings, "settings.yaml", world, error)) fuzz::Fail(error);
   SceneLoader loader(world, setup.folder.string());
   SceneObject* stored = loader.Template("Fuzzed", error);
   if (!stored) {

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # fuzz.sh TARGET SECONDS [libFuzzer options...]: builds the fuzz targets (clang, build-fuzz/, -DPECK_FUZZ=ON)
 # and runs one of them for SECONDS on one core, seeded from content/ and tests/data, with the dictionary of
-# the scene format's names. TARGET: scene, template, settings, scenelist, assets, prefs, trace.
+# the scene format's names. TARGET: scene, template, settings, scenelist, assets, prefs, trace, or scenerun
+# (scene files that load are also played for PECK_FUZZ_FRAMES frames, default 3).
 # The corpus grows in build-fuzz/corpus/TARGET; findings (crash-*, leak-*, timeout-*, oom-*) land in
 # build-fuzz/findings/TARGET/ and make the script exit non-zero. PECK_FUZZ_BUILD overrides the build folder.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-usage() { echo "usage: scripts/fuzz.sh scene|template|settings|scenelist|assets|prefs|trace SECONDS [options]" >&2; exit 2; }
+usage() { echo "usage: scripts/fuzz.sh scene|scenerun|template|settings|scenelist|assets|prefs|trace SECONDS [options]" >&2; exit 2; }
 [ $# -ge 2 ] || usage
 target="$1" seconds="$2"
 shift 2
@@ -15,6 +16,8 @@ build="${PECK_FUZZ_BUILD:-$root/build-fuzz}"
 c="$root/content" d="$root/tests/data"
 dict="$root/fuzz/scene.dict"
 case "$target" in
+  scenerun)  bin=SceneFuzz; export PECK_FUZZ_FRAMES="${PECK_FUZZ_FRAMES:-3}"
+             seeds=("$c"/scenes/*.yaml "$c"/test/*.yaml "$d"/runner/*.yaml "$d"/viewer/*.yaml "$d"/fuzz/scene-*.yaml) ;;
   scene)     bin=SceneFuzz;     seeds=("$c"/scenes/*.yaml "$c"/test/*.yaml "$d"/runner/*.yaml "$d"/viewer/*.yaml "$d"/fuzz/scene-*.yaml) ;;
   template)  bin=TemplateFuzz;  seeds=("$c"/templates/*.yaml "$c"/test/templates/*.yaml "$d"/fuzz/template-*.yaml) ;;
   settings)  bin=SettingsFuzz;  seeds=("$c"/settings.yaml "$d"/fuzz/settings-*.yaml) ;;
