@@ -3,6 +3,7 @@
 // positions code uses, and a grandma who wakes when its match starts; inside the game the level's copies
 // of the run-long pieces give way to the live ones. A short bot run on the first level books points.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdio>
 #include <fstream>
@@ -182,7 +183,7 @@ TEST_F(LevelsTest, InsideTheGameTheLevelsCopiesOfTheRunLongPiecesGiveWay) {
 }
 
 TEST(LevelsBotTest, TheBotPlaysTheFirstLevelsMatchToItsEndAndBooksPoints) {
-  const std::string prefs = ::testing::TempDir() + "/levels-bot.prefs", summary = ::testing::TempDir() + "/levels-bot.json";
+  const std::string prefs = ::testing::TempDir() + "/levels-bot.prefs-" + std::to_string(::getpid()), summary = ::testing::TempDir() + "/levels-bot.json-" + std::to_string(::getpid());
   std::remove(prefs.c_str());
   const testing::RunResult run = testing::Peck("--bot --scene " PECK_CONTENT_DIR "/scenes/Level01.yaml --seconds 50 --seed 1 --prefs " +
                                                prefs + " --summary " + summary);

@@ -1,6 +1,7 @@
 // The headless run from build index 0 with a head trace whose `worn` column takes the headset off for three
 // seconds on the title: the view goes dark and opens again when the headset is back on.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -32,7 +33,7 @@ TEST(HeadsetRunTest, TakingTheHeadsetOffDarkensTheViewUntilItIsWornAgain) {
   SceneManager::SetDefaultContentFolder(PECK_CONTENT_DIR);
   SceneManager& scenes = world.Service<SceneManager>();
   ASSERT_TRUE(scenes.LoadSceneList(error)) << error;
-  world.Service<Preferences>().Open(::testing::TempDir() + "headset-run-preferences");
+  world.Service<Preferences>().Open(::testing::TempDir() + "headset-run-preferences-" + std::to_string(::getpid()));
   ASSERT_TRUE(InstallHeadTrace(world, PECK_TEST_DATA_DIR "/traces/headset-off.csv", 1.0f / kFps, error)) << error;
   ForceLoad::BeforeFirstScene();
   ASSERT_TRUE(scenes.LoadScene(0));
@@ -67,7 +68,7 @@ TEST(HeadsetRunTest, TakingTheHeadsetOffDarkensTheViewUntilItIsWornAgain) {
   runTo(8.5);
   EXPECT_FALSE(cover()) << "the view is open again";
   EXPECT_EQ(scenes.ActiveSceneName(), "Title") << "no scene change on the way";
-  std::filesystem::remove(::testing::TempDir() + "headset-run-preferences");
+  std::filesystem::remove(::testing::TempDir() + "headset-run-preferences-" + std::to_string(::getpid()));
 }
 
 }  // namespace

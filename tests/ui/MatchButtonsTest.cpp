@@ -2,6 +2,7 @@
 // leaving ones wait until they have shrunk away, then destroy the screen and ask the scene loader for the
 // next scene (observed as the loader's request while the fader closes the view).
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -31,7 +32,7 @@ class MatchButtons : public HudFixture {
  protected:
   void SetUp() override {
     HudFixture::SetUp();
-    world.Service<Preferences>().Open(::testing::TempDir() + "match-buttons-preferences");
+    world.Service<Preferences>().Open(::testing::TempDir() + "match-buttons-preferences-" + std::to_string(::getpid()));
     world.BeginConstruction();
     SceneObject* hud = SceneObject::Create("HUD");
     ui = hud->AddComponent<PlayerUI>();
@@ -58,7 +59,7 @@ class MatchButtons : public HudFixture {
   }
   void TearDown() override {
     HudFixture::TearDown();
-    std::filesystem::remove(::testing::TempDir() + "match-buttons-preferences");
+    std::filesystem::remove(::testing::TempDir() + "match-buttons-preferences-" + std::to_string(::getpid()));
   }
   template <class B>
   B* Button(const char* name, Ref<BoxCollider>& collider, SceneObject* parent = nullptr) {

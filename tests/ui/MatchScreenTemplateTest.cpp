@@ -1,6 +1,7 @@
 // The match screen template placed in a level with the player's rig: pecking START runs the display's
 // count-in into the match; after the match the screen comes back and EXIT leaves to the level selection.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -31,7 +32,7 @@ TEST(MatchScreenTemplateTest, StartRunsTheMatchAndExitLeavesOnceTheScreenHasClos
   std::string error;
   ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error)) << error;
   ASSERT_TRUE(AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) << error;
-  const std::string prefs = ::testing::TempDir() + "match-screen-preferences";
+  const std::string prefs = ::testing::TempDir() + "match-screen-preferences-" + std::to_string(::getpid());
   world.Service<Preferences>().Open(prefs);
   SceneLoader loader(world, PECK_CONTENT_DIR);
   const SceneLoadResult level = loader.LoadFile(PECK_CONTENT_DIR "/test/match-screen.yaml");
@@ -97,7 +98,7 @@ TEST(MatchScreenTemplateTest, OpensAndComesBackInFrontOfTheHead) {
     std::string error;
     ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error)) << error;
     ASSERT_TRUE(AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) << error;
-    const std::string prefs = ::testing::TempDir() + "match-screen-heading-preferences";
+    const std::string prefs = ::testing::TempDir() + "match-screen-heading-preferences-" + std::to_string(::getpid());
     world.Service<Preferences>().Open(prefs);
     SceneLoader loader(world, PECK_CONTENT_DIR);
     const SceneLoadResult level = loader.LoadFile(PECK_CONTENT_DIR "/test/match-screen.yaml");

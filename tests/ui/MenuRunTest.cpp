@@ -3,6 +3,7 @@
 // the level's match screen, plays the match and pecks EXIT back to the level selection. Sent back to the
 // title, the second visit skips the calibration.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <functional>
@@ -32,7 +33,7 @@ namespace {
 constexpr float kDt = 1.0f / 72;
 
 TEST(MenuRunTest, FromTheSplashTheBotCalibratesStartsAndPecksTheFirstPadAndALaterTitleSkipsCalibration) {
-  const std::string prefs = ::testing::TempDir() + "menu-run-preferences";
+  const std::string prefs = ::testing::TempDir() + "menu-run-preferences-" + std::to_string(::getpid());
   std::filesystem::remove(prefs);
   World world;
   std::string error;

@@ -1,6 +1,7 @@
 // The title's calibration bread and start button, the level pads and the bonus pad of the level selection,
 // and the peck hint.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -35,7 +36,7 @@ class Menus : public HudFixture {
  protected:
   void SetUp() override {
     HudFixture::SetUp();
-    prefs = ::testing::TempDir() + "menus-preferences";
+    prefs = ::testing::TempDir() + "menus-preferences-" + std::to_string(::getpid());
     std::filesystem::remove(prefs);
     world.Service<Preferences>().Open(prefs);
   }

@@ -2,6 +2,7 @@
 // from the spawn point or with the head already poked into the slice, and the bread floats where it is
 // until it is freed while the player stands still.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -37,7 +38,7 @@ TEST_P(TitleCalibration, ThreePecksFreeTheFloatingBreadAndThePlayerStaysPut) {
   std::string error;
   ASSERT_TRUE(LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error)) << error;
   ASSERT_TRUE(AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) << error;
-  const std::string prefs = ::testing::TempDir() + "title-calibration-preferences";
+  const std::string prefs = ::testing::TempDir() + "title-calibration-preferences-" + std::to_string(::getpid());
   std::filesystem::remove(prefs);
   world.Service<Preferences>().Open(prefs);
   ScriptedDriver* driver = &Devices::Current().UseDriver<ScriptedDriver>();
