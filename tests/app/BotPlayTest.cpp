@@ -158,6 +158,7 @@ TEST_F(BotInLocomotionLevel, TheBotWalksByPeckingAtNothing) {
 TEST_F(BotInLocomotionLevel, AStepTowardNearBreadLandsBesideIt) {
   for (const float away : {3.6f, 4.2f, 4.8f}) {
     SCOPED_TRACE(away);
+    driver = &Devices::Current().UseDriver<ScriptedDriver>();  // the last round's bot replaced it
     Place({0, 0, 0});
     SceneObject* bread = SceneObject::Create("Bread");
     bread->transform().SetPosition({0, 0.07f, away});
