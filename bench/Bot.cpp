@@ -16,6 +16,7 @@
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
 #include "support/AllocCounter.h"
+#include "support/Content.h"
 
 namespace {
 
@@ -26,12 +27,7 @@ constexpr float kDt = 1.0f / 72;
 bool LoadMatchLevel(World& world, benchmark::State& state) {
   Debug::SetEnabled(false);
   Preferences::SetDefaultFile("/dev/null");
-  std::string error;
-  if (!LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error) ||
-      !AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) {
-    state.SkipWithError(error.c_str());
-    return false;
-  }
+  if (!bench::LoadContent(state, world)) return false;
   SceneLoader loader(world, PECK_CONTENT_DIR);
   if (const SceneLoadResult result = loader.LoadFile(PECK_CONTENT_DIR "/test/match-level.yaml"); !result) {
     state.SkipWithError(result.error.c_str());

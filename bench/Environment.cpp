@@ -23,6 +23,7 @@
 #include "player/Camera6DOF.h"
 #include "player/PlayerManager.h"
 #include "support/AllocCounter.h"
+#include "support/Content.h"
 
 namespace {
 
@@ -33,12 +34,7 @@ constexpr int kDropEvery = 3 * 72;
 
 void BM_EnvironmentFrame(benchmark::State& state) {
   World world;
-  std::string error;
-  if (!LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error) ||
-      !AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::LoadContent(state, world)) return;
   Debug::SetEnabled(false);
   ScriptedDriver& driver = Devices::Current().UseDriver<ScriptedDriver>();
   driver.next.head.position = {0, 1.6f, 0};

@@ -16,6 +16,7 @@
 #include "platform/scene/SceneManager.h"
 #include "player/PlayerManager.h"
 #include "support/AllocCounter.h"
+#include "support/Content.h"
 
 namespace peck {
 namespace {
@@ -24,12 +25,7 @@ constexpr float kDt = 1.0f / 72;
 
 void BM_LevelFrameAfterTheFlowWithMusicAndPitch(benchmark::State& state) {
   World world;
-  std::string error;
-  if (!LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error) ||
-      !AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::LoadContent(state, world)) return;
   world.Service<Preferences>().Open("/dev/null");
   SceneManager& scenes = world.Service<SceneManager>();
   scenes.SetContentFolder(PECK_CONTENT_DIR);

@@ -16,6 +16,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "player/PlayerManager.h"
 #include "support/AllocCounter.h"
+#include "support/Content.h"
 #include "ui/PlayerUI.h"
 
 namespace peck {
@@ -25,12 +26,7 @@ constexpr float kDt = 1.0f / 72;
 
 void BM_MatchFrameWithTheDisplayCounting(benchmark::State& state) {
   World world;
-  std::string error;
-  if (!LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error) ||
-      !AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::LoadContent(state, world)) return;
   world.Service<Preferences>().Open("/dev/null");
   SceneLoader loader(world, PECK_CONTENT_DIR);
   if (const SceneLoadResult level = loader.LoadFile(PECK_CONTENT_DIR "/test/match-level.yaml"); !level) {

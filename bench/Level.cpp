@@ -36,6 +36,7 @@
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneManager.h"
 #include "support/AllocCounter.h"
+#include "support/Content.h"
 
 namespace peck {
 namespace {
@@ -55,8 +56,7 @@ struct LevelRun {
     Debug::SetEnabled(false);
     Preferences::SetDefaultFile("/dev/null");
     SceneManager::SetDefaultContentFolder(PECK_CONTENT_DIR);
-    if (!LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error) ||
-        !AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error))
+    if (!bench::LoadContent(world, error))
       return false;
     SceneManager& scenes = world.Service<SceneManager>();
     if (!scenes.LoadSceneList(error)) return false;

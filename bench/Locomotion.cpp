@@ -21,6 +21,7 @@
 #include "player/PlayerMode.h"
 #include "player/PlayerMovement.h"
 #include "support/AllocCounter.h"
+#include "support/Content.h"
 
 namespace {
 
@@ -32,12 +33,7 @@ constexpr int kKnockSound = 6, kFollowSound = 7;
 
 void BM_WalkingPlayerFrame(benchmark::State& state) {
   World world;
-  std::string error;
-  if (!LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error) ||
-      !AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::LoadContent(state, world)) return;
   Debug::SetEnabled(false);
   ScriptedDriver& driver = Devices::Current().UseDriver<ScriptedDriver>();
   driver.next.head.position = {0, 1.6f, 0};

@@ -23,6 +23,7 @@
 #include "platform/scene/SceneLoader.h"
 #include "player/RayHit.h"
 #include "support/AllocCounter.h"
+#include "support/Content.h"
 
 namespace peck {
 namespace {
@@ -53,12 +54,7 @@ constexpr const char* kLevel = R"(objects:
 void BM_MatchFrameEatingBread(benchmark::State& state) {
   World world;
   world.Service<Preferences>().Open("/dev/null");
-  std::string error;
-  if (!LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error) ||
-      !AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::LoadContent(state, world)) return;
   SceneLoader loader(world, PECK_CONTENT_DIR);
   const SceneLoadResult loaded = loader.LoadText(kLevel, "bench-match.yaml");
   if (!loaded) {

@@ -17,6 +17,7 @@
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
 #include "support/AllocCounter.h"
+#include "support/Content.h"
 
 namespace {
 
@@ -48,12 +49,7 @@ void BM_OpenXRRigFrame(benchmark::State& state) {
   Debug::SetEnabled(false);
   Preferences::SetDefaultFile("/dev/null");
   World world;
-  std::string error;
-  if (!LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error) ||
-      !AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) {
-    state.SkipWithError(error.c_str());
-    return;
-  }
+  if (!bench::LoadContent(state, world)) return;
   SceneLoader loader(world, PECK_CONTENT_DIR);
   if (const SceneLoadResult result = loader.LoadFile(PECK_CONTENT_DIR "/test/peck-target.yaml"); !result) {
     state.SkipWithError(result.error.c_str());

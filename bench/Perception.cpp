@@ -18,6 +18,7 @@
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
 #include "support/AllocCounter.h"
+#include "support/Content.h"
 
 namespace peck {
 namespace {
@@ -35,8 +36,7 @@ struct PerceptionLevel {
 
   PerceptionLevel() {
     std::string error;
-    if (!LoadProjectSettings(PECK_CONTENT_DIR "/settings.yaml", world, error) ||
-        !AssetLibrary::Get().LoadFolder(PECK_CONTENT_DIR "/assets", error)) {
+    if (!bench::LoadContent(world, error)) {
       Debug::LogError(error);
       return;
     }

@@ -1,12 +1,12 @@
 // peck: runs the game headless on a simulated clock.
 #include <CLI/CLI.hpp>
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <string>
 #include <cstdio>
 
+#include "app/CommandLine.h"
 #include "app/Runner.h"
 
 namespace {
@@ -15,16 +15,6 @@ std::string Bound(double value) {
   char text[32];
   std::snprintf(text, sizeof text, "%g", value);
   return text;
-}
-
-// Digits only: a sign, a fraction or an out-of-range value is refused rather than wrapped round.
-bool ParseSeed(const std::string& text, std::uint64_t& out) {
-  if (text.empty() || text.size() > 20) return false;
-  std::uint64_t value = 0;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
-  if (ec != std::errc{} || end != text.data() + text.size() || text[0] == '+') return false;
-  out = value;
-  return true;
 }
 
 }  // namespace
@@ -83,7 +73,7 @@ int main(int argc, char** argv) {
                  options.seconds);
     return 2;
   }
-  if (!ParseSeed(seed, options.seed)) {
+  if (!peck::ParseSeed(seed, options.seed)) {
     std::fprintf(stderr, "peck: --seed must be a whole number from 0 to 18446744073709551615, not %s\n", seed.c_str());
     return 2;
   }

@@ -68,8 +68,7 @@ void AI_Bomb::OnActivate() {
     e->SetActive(false);
     e->transform().SetLocalPosition(explosionPosition);
   }
-  for (Ref<SceneObject>* neck : {&neck1, &neck2})
-    if (SceneObject* n = neck->Get()) n->transform().SetLocalScale(Vector3::One());
+  SetNeckScale(Vector3::One());
   if (Renderer* s = fuseSpark.Get()) s->SetEnabled(false);
   SetOn(fuzz, false);
   isFloor = false;
@@ -139,10 +138,7 @@ void AI_Bomb::CallThrow() {
   firstThrow = true;
   recordedStrenght = fallForce;
   if (body) body->isKinematic = false;
-  if (NavMeshAgent* a = agent.Get()) {
-    AI_Methods::StopWalk(a);
-    a->SetEnabled(false);
-  }
+  StopAgent();
   if (NavMeshObstacle* o = obstacle.Get()) o->SetEnabled(true);
   if (SphereCollider* c = coll.Get()) c->SetEnabled(true);
   if (!localIgniteOnHit) StartFuse(true);
@@ -183,10 +179,7 @@ Task AI_Bomb::Invincibility() {
 
 Task AI_Bomb::HitRecover() {
   isFloor = false;
-  if (NavMeshAgent* a = agent.Get()) {
-    AI_Methods::StopWalk(a);
-    a->SetEnabled(false);
-  }
+  StopAgent();
   if (NavMeshObstacle* o = obstacle.Get()) o->SetEnabled(true);
   if (Rigidbody* body = rigid.Get()) body->isKinematic = false;
   SetFrontTrigger(false);
@@ -311,11 +304,7 @@ void AI_Bomb::OnContactExit(const Collision& contact) {
 // ---- Walking and chasing ----
 
 Task AI_Bomb::Walk() {
-  if (Animator* a = anim.Get()) a->SetTrigger("walk");
-  if (NavMeshObstacle* o = obstacle.Get()) o->SetEnabled(false);
-  if (NavMeshAgent* a = agent.Get()) a->SetEnabled(true);
-  if (Rigidbody* body = rigid.Get()) body->isKinematic = true;
-  SetFrontTrigger(true);
+  StartWalking();
   int direction = 1;
   AI_Methods::SetCircleWalk(rotationWalktarget.Get(), rotationWalkpivot.Get(), &sceneObject(), walkDistance, walkRange,
                             direction);
@@ -332,11 +321,7 @@ Task AI_Bomb::Walk() {
 }
 
 Task AI_Bomb::Seek() {
-  if (Animator* a = anim.Get()) a->SetTrigger("walk");
-  if (NavMeshObstacle* o = obstacle.Get()) o->SetEnabled(false);
-  if (NavMeshAgent* a = agent.Get()) a->SetEnabled(true);
-  if (Rigidbody* body = rigid.Get()) body->isKinematic = true;
-  SetFrontTrigger(true);
+  StartWalking();
   ti = 0;
   while (state == AIState::Seek && ti < seekTime) {
     const AI_Info* facts = info.Get();
@@ -374,8 +359,7 @@ Task AI_Bomb::ExplosionCountDown(bool withRest) {
   for (Ref<Renderer>& body : bombRenderer)
     if (Material* m = Slot(body.Get(), 0)) m->SetColor("_flashcolor", flashColor);
   scaling = Vector3::One();
-  for (Ref<SceneObject>* neck : {&neck1, &neck2})
-    if (SceneObject* n = neck->Get()) n->transform().SetLocalScale(scaling);
+  SetNeckScale(scaling);
   co_await NextFrame{};
   const float flashLength = flashCurve.Length();
   while (true) {
@@ -401,17 +385,13 @@ Task AI_Bomb::ExplosionCountDown(bool withRest) {
       co_return;
     }
     scaling = {1, std::max(0.0f, 1 - t / time), 1};
-    for (Ref<SceneObject>* neck : {&neck1, &neck2})
-      if (SceneObject* n = neck->Get()) n->transform().SetLocalScale(scaling);
+    SetNeckScale(scaling);
     co_await NextFrame{};
   }
 }
 
 Task AI_Bomb::Explode() {
-  if (NavMeshAgent* a = agent.Get()) {
-    if (a->Enabled()) AI_Methods::StopWalk(a);
-    a->SetEnabled(false);
-  }
+  StopAgent();
   if (SphereCollider* c = coll.Get()) c->SetEnabled(false);
   if (NavMeshObstacle* o = obstacle.Get()) o->SetEnabled(true);
   if (Rigidbody* body = rigid.Get()) body->isKinematic = true;
@@ -474,6 +454,26 @@ float AI_Bomb::ColliderRadius() const {
 }
 
 void AI_Bomb::SetFrontTrigger(bool on) { SetOn(frontTrigger, on); }
+
+void AI_Bomb::StopAgent() {
+  NavMeshAgent* a = agent.Get();
+  if (!a) return;
+  if (a->Enabled()) AI_Methods::StopWalk(a);
+  a->SetEnabled(false);
+}
+
+void AI_Bomb::StartWalking() {
+  if (Animator* a = anim.Get()) a->SetTrigger("walk");
+  if (NavMeshObstacle* o = obstacle.Get()) o->SetEnabled(false);
+  if (NavMeshAgent* a = agent.Get()) a->SetEnabled(true);
+  if (Rigidbody* body = rigid.Get()) body->isKinematic = true;
+  SetFrontTrigger(true);
+}
+
+void AI_Bomb::SetNeckScale(Vector3 scale) {
+  for (Ref<SceneObject>* neck : {&neck1, &neck2})
+    if (SceneObject* n = neck->Get()) n->transform().SetLocalScale(scale);
+}
 
 void AI_Bomb::PlaySound(int index, float value) {
   if (SoundManager* set = sound.Get()) set->Play(index, value);

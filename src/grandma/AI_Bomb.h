@@ -193,6 +193,13 @@ class AI_Bomb : public Component {
   void Land();
   bool IsLost() const;
   void SetFrontTrigger(bool on);
+  /// Stops the agent if it walks, and switches it off.
+  void StopAgent();
+  /// The walking set-up of the circle walk and the chase: "walk", obstacle off, agent on, body kinematic,
+  /// front trigger on.
+  void StartWalking();
+  /// Both neck segments to `scale`.
+  void SetNeckScale(Vector3 scale);
   void PlaySound(int index, float value);
   /// "_flashfactor" on every body renderer's material 0.
   void SetFlashFactor(float value);

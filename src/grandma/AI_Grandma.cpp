@@ -32,11 +32,15 @@ float AI_Grandma::MatchProgress() {
   return Mathf::Clamp01(match->elapsedDecimal / static_cast<float>(match->startTime));
 }
 
+ObjectPoolItem* AI_Grandma::ThrowItem::Pool() const {
+  ObjectPooler* pooler = op.Get();
+  if (!pooler || index < 0 || static_cast<std::size_t>(index) >= pooler->poolItems.size()) return nullptr;
+  return &pooler->poolItems[static_cast<std::size_t>(index)];
+}
+
 bool AI_Grandma::ThrowItem::Availability() const {
-  const ObjectPooler* pooler = op.Get();
-  if (!pooler || index < 0 || static_cast<std::size_t>(index) >= pooler->poolItems.size()) return false;
-  const ObjectPoolItem& pool = pooler->poolItems[static_cast<std::size_t>(index)];
-  return pool.shouldExpand || pool.pooledObjects.size() > pool.activeObjects.size();
+  const ObjectPoolItem* pool = Pool();
+  return pool && (pool->shouldExpand || pool->pooledObjects.size() > pool->activeObjects.size());
 }
 
 void AI_Grandma::ThrowItem::IncreaseRatio() {
@@ -44,9 +48,10 @@ void AI_Grandma::ThrowItem::IncreaseRatio() {
 }
 
 SceneObject* AI_Grandma::ThrowItem::GetItem() {
+  ObjectPoolItem* pool = Pool();
+  if (!pool) return nullptr;
   ObjectPooler* pooler = op.Get();
-  if (!pooler || index < 0 || static_cast<std::size_t>(index) >= pooler->poolItems.size()) return nullptr;
-  SceneObject* copy = pooler->GetPooledObject(pooler->poolItems[static_cast<std::size_t>(index)]);
+  SceneObject* copy = pooler->GetPooledObject(*pool);
   // An exhausted pool hands out the pooler's placeholder, which is nothing to throw.
   return copy == pooler->nullObject.Get() ? nullptr : copy;
 }
@@ -82,12 +87,17 @@ void AI_Grandma::Begin() {
 
 // ---- Players and zones ----
 
-LevelKnowledge::Players* AI_Grandma::GetFirstPlayer() {
+LevelKnowledge::Players* AI_Grandma::Leader() const {
   LevelKnowledge* k = know.Get();
   if (!k) return nullptr;
   LevelKnowledge::Players* best = nullptr;
   for (LevelKnowledge::Players& p : k->players)
     if (!best || p.decimalTime > best->decimalTime) best = &p;
+  return best;
+}
+
+LevelKnowledge::Players* AI_Grandma::GetFirstPlayer() {
+  LevelKnowledge::Players* best = Leader();
   if (best) best->UpdateThrowPositionDistance();
   return best;
 }
@@ -175,19 +185,14 @@ AI_Grandma::ThrowItem* AI_Grandma::Multidice(const std::vector<ListItem>& list) 
 // ---- The loop and the cycle ----
 
 bool AI_Grandma::NoBreadOut() const {
-  const ObjectPooler* pooler = bread.op.Get();
-  if (!pooler || bread.index < 0 || static_cast<std::size_t>(bread.index) >= pooler->poolItems.size()) return false;
-  return pooler->poolItems[static_cast<std::size_t>(bread.index)].activeObjects.empty();
+  const ObjectPoolItem* pool = bread.Pool();
+  return pool && pool->activeObjects.empty();
 }
 
 void AI_Grandma::LookAtLeader() {
   GrandmaHead* head = grandmaHead.Get();
-  LevelKnowledge* k = know.Get();
-  if (!head || !k) return;
-  const LevelKnowledge::Players* best = nullptr;
-  for (const LevelKnowledge::Players& p : k->players)
-    if (!best || p.decimalTime > best->decimalTime) best = &p;
-  if (best) head->mainTarget = best->player;
+  const LevelKnowledge::Players* best = Leader();
+  if (head && best) head->mainTarget = best->player;
 }
 
 Task AI_Grandma::AILoop() {

@@ -17,6 +17,7 @@ namespace peck {
 class Animator;
 class GrandmaHead;
 class GrandmaItem;
+struct ObjectPoolItem;
 class ObjectPooler;
 class Renderer;
 class SceneObject;
@@ -54,6 +55,8 @@ class AI_Grandma : public Component {
     void IncreaseRatio();
     /// A copy from the kind's pool, still inactive; nullptr when the pool is exhausted.
     SceneObject* GetItem();
+    /// The kind's pool in the level's pooler, or nullptr when there is no such pool.
+    ObjectPoolItem* Pool() const;
 
     static void Describe(RecordBuilder<ThrowItem>& record);
   };
@@ -170,6 +173,8 @@ class AI_Grandma : public Component {
  private:
   Task AILoop();
   Task ThrowCycle(float time, ThrowItem* kind, bool equip);
+  /// The leading player's record, not re-measured; nullptr with none.
+  LevelKnowledge::Players* Leader() const;
   /// Turns her head to the leading player without re-measuring.
   void LookAtLeader();
   /// Whether no copy of the bread pool is out.

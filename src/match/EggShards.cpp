@@ -28,17 +28,13 @@ void EggShards::ResetShards() {
 }
 
 void EggShards::Burst() {
-  Transform& group = transform();
+  // Placed at rest under the group first, so every burst starts from the egg's shape.
+  ResetShards();
   const Vector3 corePosition = core ? core->transform().LocalPosition() : Vector3{};
   for (Shards& piece : shards) {
     SceneObject* object = piece.trans.Get();
     if (!object) continue;
-    Transform& t = object->transform();
-    // Placed at rest under the group first, so every burst starts from the egg's shape.
-    t.SetParent(&group, false);
-    t.SetLocalPositionAndRotation(Vector3{}, Quaternion::Identity());
-    t.SetLocalScale(Vector3::One());
-    t.SetParent(nullptr, true);
+    object->transform().SetParent(nullptr, true);
     if (Rigidbody* body = piece.rigid.Get()) {
       body->velocity = Vector3{};
       // Away from the egg's centre: pushed toward it, the pieces would meet there and stop.

@@ -14,8 +14,8 @@ struct RunResult {
   std::string output;  // standard output, and standard error unless kept apart
 };
 
-inline RunResult Peck(const std::string& arguments, bool withErrors = true) {
-  const std::string command = std::string(PECK_BINARY) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null");
+/// Runs a shell command and collects its exit code and standard output.
+inline RunResult RunCommand(const std::string& command) {
   RunResult run{-1, {}};
   FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return run;
@@ -24,6 +24,10 @@ inline RunResult Peck(const std::string& arguments, bool withErrors = true) {
   const int status = pclose(pipe);
   run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
   return run;
+}
+
+inline RunResult Peck(const std::string& arguments, bool withErrors = true) {
+  return RunCommand(std::string(PECK_BINARY) + " " + arguments + (withErrors ? " 2>&1" : " 2>/dev/null"));
 }
 
 }  // namespace peck::testing

@@ -1,9 +1,6 @@
 // The runner's --xr: a headset's runtime drives the run, and a missing runtime costs one line, not the run.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 
-#include <array>
-#include <cstdio>
 #include <string>
 
 #include "app/PeckProcess.h"
@@ -17,14 +14,7 @@ testing::RunResult PeckWithRuntime(const std::string& runtime, const std::string
   const std::string command = "env -u XR_LOADER_DEBUG -u XR_ENABLE_API_LAYERS XR_RUNTIME_JSON=" + runtime + " " +
                               environment + " " +
                               PECK_BINARY + " " + arguments + " 2>&1";
-  testing::RunResult run{-1, {}};
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 512> buffer;
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
+  return testing::RunCommand(command);
 }
 
 const std::string kScene = "--xr --scene " PECK_CONTENT_DIR "/test/peck-target.yaml --seconds 0.5";

@@ -2,34 +2,19 @@
 // Runs `peck-view` and `peck` as a person would, on a display: the one in DISPLAY, else a virtual X
 // server started for the run (xvfb-run, with Mesa's software renderer).
 
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
+#include "app/PeckProcess.h"
+
 namespace peck::testing {
 
-struct ProcessResult {
-  int exitCode = -1;
-  std::string output;
-};
-
-inline ProcessResult RunCommand(const std::string& command) {
-  ProcessResult run;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return run;
-  std::array<char, 512> buffer;
-  while (std::fgets(buffer.data(), buffer.size(), pipe)) run.output += buffer.data();
-  const int status = pclose(pipe);
-  run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return run;
-}
+using ProcessResult = RunResult;
 
 /// The prefix that gives a command a display, or "" with `why` set when no display server can start.
 inline std::string DisplayPrefix(std::string& why) {

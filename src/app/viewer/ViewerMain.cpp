@@ -8,6 +8,8 @@
 #include <new>
 #include <string>
 
+#include "app/CommandLine.h"
+#include "app/Runner.h"
 #include "app/viewer/Viewer.h"
 
 std::uint64_t ViewerAllocationCount();  // ViewerAllocations.cpp
@@ -23,12 +25,6 @@ bool ParseSize(const std::string& text, int& width, int& height) {
   const auto [h, e2] = std::from_chars(begin + x + 1, begin + text.size(), height);
   return e1 == std::errc{} && e2 == std::errc{} && w == begin + x && h == begin + text.size() && width >= 16 &&
          height >= 16 && width <= 8192 && height <= 8192;
-}
-
-bool ParseSeed(const std::string& text, std::uint64_t& out) {
-  if (text.empty() || text.size() > 20 || text[0] == '+') return false;
-  const auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), out);
-  return ec == std::errc{} && end == text.data() + text.size();
 }
 
 constexpr const char* kKeys = R"(
@@ -85,11 +81,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "peck-view: %s (see --help)\n", e.what());
     return 2;
   }
-  if (!(options.fps >= 1 && options.fps <= 1000)) {
-    std::fprintf(stderr, "peck-view: --fps must be a number of frames per second from 1 to 1000, not %g\n", options.fps);
+  if (!(options.fps >= 1 && options.fps <= peck::kMaxFps)) {
+    std::fprintf(stderr, "peck-view: --fps must be a number of frames per second from 1 to %g, not %g\n", peck::kMaxFps,
+                 options.fps);
     return 2;
   }
-  if (!ParseSeed(seed, options.seed)) {
+  if (!peck::ParseSeed(seed, options.seed)) {
     std::fprintf(stderr, "peck-view: --seed must be a whole number from 0 to 18446744073709551615, not %s\n", seed.c_str());
     return 2;
   }

@@ -221,20 +221,6 @@ class PhysicsImpl {
  private:
   friend class PairFilter;
 
-/// Bullet's solver with its work arrays grown ahead: they would otherwise grow inside a step, by a heap
-/// block, the first time a step meets more bodies or contacts than any step before.
-class ReservingSolver : public btSequentialImpulseConstraintSolver {
- public:
-  void Reserve(int bodies, int contacts) {
-    m_tmpSolverBodyPool.reserve(bodies);
-    m_tmpSolverContactConstraintPool.reserve(contacts);
-    m_tmpSolverContactFrictionConstraintPool.reserve(2 * contacts);
-    m_tmpSolverContactRollingFrictionConstraintPool.reserve(contacts);
-    m_orderTmpConstraintPool.reserve(contacts);
-    m_orderFrictionConstraintPool.reserve(2 * contacts);
-  }
-};
-
   ColliderState& NewColliderState();
   void MarkForBuild(ColliderState& c);
   BodyState& NewBodyState();
