@@ -187,6 +187,11 @@ class PhysicsImpl {
   void RemoveCollider(Collider& collider);
   void AddBody(Rigidbody& rb);
   void RemoveBody(Rigidbody& rb);
+  // Bodies and colliders made or destroyed, switched on or not: each has a record ready before it first joins.
+  void BodyMade();
+  void BodyGone() { --madeBodies_; }
+  void ColliderMade();
+  void ColliderGone() { --madeColliders_; }
 
   /// Brings Bullet up to date. `full`: also shape fields, body fields, forces and velocities (steps only).
   void Sync(bool full);
@@ -288,6 +293,7 @@ class PhysicsImpl {
   SlotTable<std::unique_ptr<BodyState>> bodies_;
   std::uint32_t nextSerial_ = 1;
   int colliderCount_ = 0, bodyCount_ = 0;
+  int madeColliders_ = 0, madeBodies_ = 0;
   bool attachmentsDirty_ = false;
   bool watchDirty_ = true;             // a collider waits for a build or a first look
   std::uint64_t syncedChanges_ = 0;    // Transform::ChangeCount() at the last sync
