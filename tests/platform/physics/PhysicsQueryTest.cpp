@@ -248,6 +248,76 @@ TEST_F(QueryTest, QueriesFollowMovedAndSwitchedColliders) {
   EXPECT_NEAR(hit.distance, 1.0f, 1e-3f);
 }
 
+// Between steps a query brings only the colliders that changed up to date: every collider beneath a moved
+// object must still follow it, whichever of an object's several colliders was switched off or on.
+TEST_F(PhysicsTest, QueriesFollowEveryColliderBeneathAMovedObject) {
+  SceneObject* rig = Object("Rig", {0, 0, 0});
+  SceneObject* arm = Object("Arm", {0, 0, 0}, 0, rig);
+  Collider* parts[4];
+  for (int i = 0; i < 3; ++i) {
+    auto* box = arm->AddComponent<BoxCollider>();
+    box->center = {0, 0, 3.0f * static_cast<float>(i)};
+    parts[i] = box;
+  }
+  SceneObject* hand = Object("Hand", {0, 0, 9}, 0, arm);
+  parts[3] = hand->AddComponent<SphereCollider>();
+  parts[3]->GetComponent<SphereCollider>()->radius = 0.5f;
+
+  // Which of the parts a ray from above finds at x, each at its own z (default layer only).
+  auto found = [&](float x) {
+    std::string seen;
+    for (int i = 0; i < 4; ++i) {
+      RaycastHit hit;
+      const bool any = Physics::Raycast({x, 5, 3.0f * static_cast<float>(i)}, {0, -1, 0}, hit, 10, kDefault);
+      seen += any && hit.collider.Get() == parts[i] && std::fabs(hit.distance - 4.5f) < 1e-3f ? '1' : '0';
+    }
+    return seen;
+  };
+  EXPECT_EQ(found(0), "1111");
+
+  struct Case {
+    const char* what;
+    const char* switchOff;  // part indices
+    const char* switchOn;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"all follow the root", "", "", "1111"},
+      {"the middle one of the object's three off", "1", "", "1011"},
+      {"the last made off as well", "2", "", "1001"},
+      {"both on again", "", "12", "1111"},
+      {"the first made off", "0", "", "0111"},
+      {"the child's own off, the first on again", "3", "0", "1110"},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* p = c.switchOff; *p; ++p) parts[*p - '0']->SetEnabled(false);
+    for (const char* p = c.switchOn; *p; ++p) parts[*p - '0']->SetEnabled(true);
+    x += 10;
+    rig->transform().SetPosition({x, 0, 0});
+    EXPECT_EQ(found(x), c.expected);
+  }
+  parts[3]->SetEnabled(true);
+
+  // A layer belongs to its own object: the arm's colliders leave the default mask, the hand's stays.
+  arm->SetLayer(3);
+  EXPECT_EQ(found(x), "0001");
+  arm->SetLayer(0);
+  EXPECT_EQ(found(x), "1111");
+
+  // A destroyed child's slot taken by a collider elsewhere: the rig's colliders still follow, the newcomer
+  // stays where it was made.
+  SceneObject::Destroy(hand);
+  Steps(1);
+  Collider* newcomer = Box("Newcomer", {-20, 0, 0}, {1, 1, 1});
+  rig->transform().SetPosition({x + 10, 0, 0});
+  EXPECT_EQ(found(x + 10).substr(0, 3), "111");
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({-20, 5, 0}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.collider.Get(), newcomer);
+}
+
 TEST_F(QueryTest, HitRecordForgetsADestroyedCollider) {
   RaycastHit hit;
   ASSERT_TRUE(Physics::Raycast({0, 0, 0}, {0, 0, 1}, hit, 100, kDefault, kIgnore));
