@@ -81,7 +81,7 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
   SceneManager& scenes = world.Service<SceneManager>();
   if (!scenes.LoadSceneList(error)) return Fail(error);
 
-  if (options.bot) world.Service<Devices>().UseDriver<BotDriver>(options.seed);
+  if (options.bot) world.Service<Devices>().UseDriver<BotDriver>(options.seed).levels = options.botLevels;
   const OpenXRDriver* headset = nullptr;
   if (options.xr) {
     if (std::unique_ptr<OpenXRDriver> driver = OpenXRDriver::Open({}, error)) {
