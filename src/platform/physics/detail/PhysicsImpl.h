@@ -315,6 +315,12 @@ class PhysicsImpl {
   std::vector<ColliderState*> startOverlaps_;
   std::vector<Vector3> startPoints_;
 
+  // ---- Sphere sweeps ----
+ public:
+  /// Boxes, spheres and capsules are swept exactly; off, every shape takes Bullet's general sweep.
+  bool exactSweeps = true;
+
+ private:
   // ---- Change list: what a query's sync looks at ----
   // Every registered collider's transform is watched. A change of its placement (its own pose, an
   // ancestor's, its layer) or of the collider itself (registration, a build) lists its slot, once; a query
