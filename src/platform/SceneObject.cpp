@@ -41,8 +41,10 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32 && "layers are 0-31");
-  if (layer_ != layer) ++Transform::changes_;
+  if (layer_ == layer) return;
+  ++Transform::changes_;
   layer_ = layer;
+  transform_.TellWatcher();
 }
 
 void SceneObject::SetActive(bool active) {

@@ -1,5 +1,6 @@
 // The physics service: colliders and bodies joining and leaving, and the records that tie them to Bullet.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/Log.h"
@@ -27,6 +28,9 @@ ColliderState& PhysicsImpl::NewColliderState() {
   if (!colliders_[slot]) {
     colliders_[slot] = std::make_unique<ColliderState>();
     watch_.emplace_back();
+    links_.emplace_back();
+    // Each slot is listed at most once, so the list never grows inside a frame.
+    if (changed_.capacity() < links_.size()) changed_.reserve(2 * links_.size());
   }
   ColliderState& c = *colliders_[slot];
   c.slot = slot;
@@ -107,7 +111,7 @@ void PhysicsImpl::AddCollider(Collider& collider) {
   c.childIndex = -1;
   collider.state_ = &c;
   watch_[c.slot] = {&collider.transform(), &collider.sceneObject(), 0, 0, true};
-  watchDirty_ = true;
+  StartWatching(c);
   ++colliderCount_;
   if (!c.controller) Attach(c, FindBody(collider));
 }
@@ -130,6 +134,7 @@ void PhysicsImpl::RemoveCollider(Collider& collider) {
                  current_.end());
   const std::size_t end = exitScratch_.size();
   // Free the record before delivering: handlers may register colliders that reuse the slot.
+  StopWatching(c);
   c.serial = 0;
   c.collider = nullptr;
   c.controller = nullptr;
@@ -213,8 +218,53 @@ void PhysicsImpl::RemoveBody(Rigidbody& rb) {
 
 void PhysicsImpl::MarkForBuild(ColliderState& c) {
   c.needsBuild = true;
-  watchDirty_ = true;
   if (c.slot < watch_.size()) watch_[c.slot].dirty = true;
+  ListChanged(c.slot);
+}
+
+void PhysicsImpl::ChangeHook::OnPlacementChanged(std::uint32_t slot) {
+  for (; slot; slot = impl.links_[slot].next) impl.ListChanged(slot);
+}
+
+void PhysicsImpl::StartWatching(ColliderState& c) {
+  Transform& t = c.collider->transform();
+  assert((!t.Watcher() || t.Watcher() == &changeHook_) && "a transform has one watcher");
+  links_[c.slot].next = t.Watcher() == &changeHook_ ? t.WatchTag() : 0;
+  t.SetWatcher(&changeHook_, c.slot);
+}
+
+void PhysicsImpl::StopWatching(ColliderState& c) {
+  Transform& t = c.collider->transform();
+  Link& link = links_[c.slot];
+  if (t.Watcher() == &changeHook_) {
+    if (t.WatchTag() == c.slot) {
+      t.SetWatcher(link.next ? &changeHook_ : nullptr, link.next);
+    } else {
+      for (std::uint32_t s = t.WatchTag(); s; s = links_[s].next)
+        if (links_[s].next == c.slot) {
+          links_[s].next = link.next;
+          break;
+        }
+    }
+  }
+  link.next = 0;  // `listed` stays: the slot is still in the list, and a sync passes over a freed one
+}
+
+void PhysicsImpl::ListChanged(std::uint32_t slot) {
+  Link& link = links_[slot];
+  if (link.listed) return;
+  link.listed = true;
+  changed_.push_back(slot);
+}
+
+void PhysicsImpl::ClearChanged() {
+  std::size_t kept = 0;
+  for (const std::uint32_t slot : changed_) {
+    const ColliderState& c = *colliders_[slot];
+    if (c.serial && c.needsBuild) changed_[kept++] = slot;
+    else links_[slot].listed = false;
+  }
+  changed_.resize(kept);
 }
 
 bool PhysicsImpl::Valid(std::uint32_t slot, std::uint32_t serial) const {

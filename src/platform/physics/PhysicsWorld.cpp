@@ -36,6 +36,8 @@ void PhysicsWorld::SyncTransforms() { impl_->Sync(false); }
 int PhysicsWorld::ColliderCount() const { return impl_->ColliderCount(); }
 int PhysicsWorld::BodyCount() const { return impl_->BodyCount(); }
 int PhysicsWorld::PairCount() const { return impl_->PairCount(); }
+void PhysicsWorld::SetExactSweeps(bool exact) { impl_->exactSweeps = exact; }
+bool PhysicsWorld::ExactSweeps() const { return impl_->exactSweeps; }
 
 namespace detail {
 

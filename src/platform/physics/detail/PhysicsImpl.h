@@ -295,7 +295,6 @@ class PhysicsImpl {
   int colliderCount_ = 0, bodyCount_ = 0;
   int madeColliders_ = 0, madeBodies_ = 0;
   bool attachmentsDirty_ = false;
-  bool watchDirty_ = true;             // a collider waits for a build or a first look
   std::uint64_t syncedChanges_ = 0;    // Transform::ChangeCount() at the last sync
   Vector3 gravity_{0, -9.81f, 0};
   std::array<std::uint32_t, 32> layerMatrix_{};
@@ -321,6 +320,34 @@ class PhysicsImpl {
   std::vector<QueryHit> queryHits_;
   std::vector<ColliderState*> startOverlaps_;
   std::vector<Vector3> startPoints_;
+
+  // ---- Sphere sweeps ----
+ public:
+  /// Boxes, spheres and capsules are swept exactly; off, every shape takes Bullet's general sweep.
+  bool exactSweeps = true;
+
+ private:
+  // ---- Change list: what a query's sync looks at ----
+  // Every registered collider's transform is watched. A change of its placement (its own pose, an
+  // ancestor's, its layer) or of the collider itself (registration, a build) lists its slot, once; a query
+  // brings only the listed colliders up to date, so colliders that stay put cost it nothing.
+  struct ChangeHook final : TransformWatcher {
+    explicit ChangeHook(PhysicsImpl& owner) : impl(owner) {}
+    void OnPlacementChanged(std::uint32_t slot) override;
+    PhysicsImpl& impl;
+  };
+  struct Link {
+    std::uint32_t next = 0;  // the next collider slot on the same transform; 0 ends the chain
+    bool listed = false;     // in `changed_`
+  };
+  void StartWatching(ColliderState& c);
+  void StopWatching(ColliderState& c);
+  void ListChanged(std::uint32_t slot);
+  /// Empties the change list after a sync, keeping colliders that still wait for a build.
+  void ClearChanged();
+  ChangeHook changeHook_{*this};
+  std::vector<Link> links_{1};          // by collider slot; a watched transform's tag is the head of its chain
+  std::vector<std::uint32_t> changed_;  // collider slots listed since the last sync
 };
 
 /// How the physics sources reach the simulation behind a world's physics service.
