@@ -23,15 +23,17 @@ std::unique_ptr<BodyState> MakeBodyRecord() {
 }
 }  // namespace
 
+void PhysicsImpl::MakeColliderRecord(std::uint32_t slot) {
+  colliders_[slot] = std::make_unique<ColliderState>();
+  watch_.emplace_back();
+  links_.emplace_back();
+  // Each slot is listed at most once, so the list never grows inside a frame.
+  if (changed_.capacity() < links_.size()) changed_.reserve(2 * links_.size());
+}
+
 ColliderState& PhysicsImpl::NewColliderState() {
   const std::uint32_t slot = colliders_.Acquire();
-  if (!colliders_[slot]) {
-    colliders_[slot] = std::make_unique<ColliderState>();
-    watch_.emplace_back();
-    links_.emplace_back();
-    // Each slot is listed at most once, so the list never grows inside a frame.
-    if (changed_.capacity() < links_.size()) changed_.reserve(2 * links_.size());
-  }
+  if (!colliders_[slot]) MakeColliderRecord(slot);
   ColliderState& c = *colliders_[slot];
   c.slot = slot;
   c.serial = nextSerial_++;
@@ -52,11 +54,7 @@ BodyState& PhysicsImpl::NewBodyState() {
 // therefore a record for every collider and body that exists, made when the component is.
 void PhysicsImpl::ColliderMade() {
   ++madeColliders_;
-  while (colliders_.Size() - 1 < static_cast<std::size_t>(madeColliders_)) {
-    const std::uint32_t slot = colliders_.AddFree();
-    colliders_[slot] = std::make_unique<ColliderState>();
-    watch_.emplace_back();
-  }
+  while (colliders_.Size() - 1 < static_cast<std::size_t>(madeColliders_)) MakeColliderRecord(colliders_.AddFree());
 }
 
 void PhysicsImpl::BodyMade() {

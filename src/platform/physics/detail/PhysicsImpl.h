@@ -227,6 +227,7 @@ class PhysicsImpl {
   friend class PairFilter;
 
   ColliderState& NewColliderState();
+  void MakeColliderRecord(std::uint32_t slot);  // the record and its entries in the side tables
   void MarkForBuild(ColliderState& c);
   BodyState& NewBodyState();
   BodyState* FindBody(const Collider& collider) const;
