@@ -111,6 +111,7 @@ void PhysicsImpl::AddCollider(Collider& collider) {
   watch_[c.slot] = {&collider.transform(), &collider.sceneObject(), 0, 0, true};
   StartWatching(c);
   ++colliderCount_;
+  ReserveStepArrays();
   if (!c.controller) Attach(c, FindBody(collider));
 }
 
@@ -174,6 +175,7 @@ void PhysicsImpl::AddBody(Rigidbody& rb) {
   b.kinematic = rb.isKinematic;
   rb.state_ = &b;
   ++bodyCount_;
+  ReserveStepArrays();
   // Bodies register as a level is made (pools included): the solver grows its arrays then, not in a step.
   if (bodyCount_ > reservedBodies_) {
     reservedBodies_ = std::max(2 * bodyCount_, 64);

@@ -174,6 +174,32 @@ class ReservingSolver : public btSequentialImpulseConstraintSolver {
   }
 };
 
+/// Bullet's pair cache with room for a number of pairs made ahead: it would otherwise grow its pair array
+/// and hash table inside a step, the first time a step meets more overlapping pairs than any before.
+class ReservingPairCache : public btHashedOverlappingPairCache {
+ public:
+  void Reserve(int pairs);
+};
+
+/// Bullet's dispatcher with room for a number of contact manifolds in its list (the manifolds themselves
+/// come from its pool).
+class ReservingDispatcher : public btCollisionDispatcher {
+ public:
+  using btCollisionDispatcher::btCollisionDispatcher;
+  void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
+};
+
+/// Bullet's world with room in its object, moving-body and predictive-contact lists.
+class ReservingDynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void Reserve(int objects) {
+    m_collisionObjects.reserve(objects);
+    m_nonStaticRigidBodies.reserve(objects);
+    m_predictiveManifolds.reserve(objects);
+  }
+};
+
 /// The simulation behind PhysicsWorld.
 class PhysicsImpl {
  public:
@@ -270,11 +296,12 @@ class PhysicsImpl {
 
   World& world_;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<ReservingDispatcher> dispatcher_;
+  std::unique_ptr<ReservingPairCache> pairCache_;  // outlives the broadphase that uses it
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<ReservingSolver> solver_;
   int reservedBodies_ = 0;  // the solver's arrays are grown for this many bodies
-  std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+  std::unique_ptr<ReservingDynamicsWorld> dynamics_;
   std::unique_ptr<PairFilter> filter_;
   btEmptyShape emptyShape_;
   btSphereShape querySphere_{0.5f};
@@ -328,6 +355,12 @@ class PhysicsImpl {
   bool exactSweeps = true;
 
  private:
+  // ---- Step arrays grown ahead ----
+  /// Grows Bullet's pair and island arrays with the registered colliders and bodies, by doubling, so that
+  /// steps never grow them.
+  void ReserveStepArrays();
+  int reservedObjects_ = 0;
+
   // ---- Change list: what a query's sync looks at ----
   // Every registered collider's transform is watched. A change of its placement (its own pose, an
   // ancestor's, its layer) or of the collider itself (registration, a build) lists its slot, once; a query
