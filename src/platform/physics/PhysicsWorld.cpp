@@ -85,7 +85,7 @@ btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject
 PhysicsImpl::PhysicsImpl(World& world) : world_(world) {
   gCalculateCombinedRestitutionCallback = &CombinedRestitution;
   configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<btCollisionDispatcher>(configuration_.get());
+  dispatcher_ = std::make_unique<TriggerDispatcher>(configuration_.get(), *this);
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   // The trees' pair walks grow their stacks by doubling when a walk goes deeper than any before: grown
   // ahead, that never happens inside a step.
@@ -108,6 +108,8 @@ PhysicsImpl::PhysicsImpl(World& world) : world_(world) {
   queryObject_.setCollisionShape(&querySphere_);
   current_.reserve(256);
   next_.reserve(256);
+  currentContacts_.reserve(256);
+  nextContacts_.reserve(256);
   events_.reserve(256);
   exitScratch_.reserve(64);
   queryHits_.reserve(64);

@@ -138,17 +138,19 @@ struct BodyState {
   std::uint32_t group = 0, mask = 0;
 };
 
-/// A touching pair after a step. `a` has the lower serial.
+/// A touching pair after a step. `a` has the lower serial. Kept small: a crowd's sensors make tens of
+/// thousands of them, sorted every step; contact points live beside them in the step's contact list.
 struct PairRecord {
   std::uint64_t key = 0;
   std::uint32_t slotA = 0, slotB = 0;
   std::uint32_t serialA = 0, serialB = 0;
   bool trigger = false;
   bool heard = false;                       // a component on either side listens to this kind of moment
+  bool heardStay = false;                   // ... and to its stay moment
   bool enteredA = false, enteredB = false;  // each side has had its enter
-  int contactCount = 0;
-  std::array<ContactPoint, Collision::kMaxContacts> contacts{};  // normals point towards a
-  Vector3 relativeVelocity{};                                    // b's minus a's
+  std::uint8_t contactCount = 0;
+  std::uint32_t firstContact = 0;  // into the step's contact list; normals point towards a
+  Vector3 relativeVelocity{};      // b's minus a's
 };
 
 /// One hit gathered by a query.
@@ -159,6 +161,14 @@ struct QueryHit {
 };
 
 class PairFilter;
+class PhysicsImpl;
+
+/// Bullet's dispatcher, tied to the service so that the step's pair walk can hand trigger pairs to it.
+class TriggerDispatcher : public btCollisionDispatcher {
+ public:
+  TriggerDispatcher(btCollisionConfiguration* configuration, PhysicsImpl& impl);
+  PhysicsImpl& impl;
+};
 
 /// Bullet's solver with its work arrays grown ahead: they would otherwise grow inside a step, by a heap
 /// block, the first time a step meets more bodies or contacts than any step before.
@@ -213,8 +223,13 @@ class PhysicsImpl {
   void GatherStartOverlaps(Vector3 center, float radius, std::uint32_t mask, bool triggers);
   ColliderState* Lookup(const btCollisionObject* object, int childIndex) const;
   bool Accept(const ColliderState* c, std::uint32_t mask, bool triggers) const;
-  /// Whether a component on the collider's object, or on its body's, listens to trigger (contact) moments.
-  bool Heard(const ColliderState& c, bool trigger) const;
+  /// Whether a component on the collider's object, or on its body's, listens to trigger (contact) moments;
+  /// `stay`: to their stay moment.
+  bool Heard(const ColliderState& c, bool trigger, bool stay = false) const;
+  /// A broadphase pair with a trigger on one side, met by the step's pair walk: tests the pair's shapes
+  /// for overlap itself and records what touches. False when a side's shape needs Bullet's own
+  /// narrowphase (meshes), whose manifolds the pair walk then reads.
+  bool TouchTrigger(btBroadphasePair& pair);
   /// What a controller never collides with: itself, triggers, its own object's colliders and those below it.
   bool IgnoredByController(const ColliderState& cc, const ColliderState& other) const;
 
@@ -264,7 +279,7 @@ class PhysicsImpl {
 
   World& world_;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
-  std::unique_ptr<btCollisionDispatcher> dispatcher_;
+  std::unique_ptr<TriggerDispatcher> dispatcher_;
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<ReservingSolver> solver_;
   int reservedBodies_ = 0;  // the solver's arrays are grown for this many bodies
@@ -299,6 +314,8 @@ class PhysicsImpl {
 
   std::vector<PairRecord> current_;  // touching pairs after the last step, sorted by key
   std::vector<PairRecord> next_;     // being gathered
+  std::vector<ContactPoint> currentContacts_, nextContacts_;  // their contact points
+  bool stepping_ = false;            // inside Bullet's step: trigger pairs are being gathered
   struct Event {
     std::uint64_t key;
     int kind;  // 0 enter, 1 stay, 2 exit
