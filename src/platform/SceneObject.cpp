@@ -74,6 +74,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> owned, const Component
   if (moments & Component::kContactMoments) ++contactListeners_;
   if (moments & Component::kTriggerStay) ++triggerStayListeners_;
   if (moments & Component::kContactStay) ++contactStayListeners_;
+  if (moments & (Component::kTriggerMoments | Component::kContactMoments)) ++listenerChanges_;
   world_.Register(*c);
   components_.push_back(std::move(owned));
   world_.AddComponentToLists(*c);

@@ -87,6 +87,8 @@ class SceneObject : public Object {
   /// Whether a component here takes the stay moment of triggers (contacts), sent each step a pair touches.
   bool ListensToTriggerStays() const { return triggerStayListeners_ > 0; }
   bool ListensToContactStays() const { return contactStayListeners_ > 0; }
+  /// Counts changes of any object's listeners: whoever keeps what they found out may look again.
+  static std::uint32_t ListenerChanges() { return listenerChanges_; }
 
  private:
   friend class World;
@@ -110,6 +112,7 @@ class SceneObject : public Object {
   // Attached components that override those moments.
   std::uint16_t triggerListeners_ = 0, contactListeners_ = 0;
   std::uint16_t triggerStayListeners_ = 0, contactStayListeners_ = 0;
+  static inline std::uint32_t listenerChanges_ = 0;
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
 };

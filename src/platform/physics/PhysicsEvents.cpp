@@ -107,7 +107,7 @@ void PhysicsImpl::CollectPairs() {
     if (kind == 1 && !p.heardStay) return;
     ColliderState& a = *colliders_[p.slotA];
     ColliderState& b = *colliders_[p.slotB];
-    events_.push_back({p.key, kind, p, a.collider, b.collider, a.body ? a.body->rb : nullptr,
+    events_.push_back({p.key, kind, p, 0, a.collider, b.collider, a.body ? a.body->rb : nullptr,
                        b.body ? b.body->rb : nullptr});
   };
   std::size_t i = 0, j = 0;
@@ -128,6 +128,7 @@ void PhysicsImpl::CollectPairs() {
   }
   current_.swap(next_);
   currentContacts_.swap(nextContacts_);
+  CollectTriggerLinks();
   next_.clear();
   nextContacts_.clear();
 }
@@ -162,6 +163,10 @@ void PhysicsImpl::DeliverEvents() {
     // Enter and stay need both sides alive; a removal meanwhile has taken the pair out and sent its exits.
     auto live = [&]() -> PairRecord* {
       if (!Valid(p.slotA, p.serialA) || !Valid(p.slotB, p.serialB)) return nullptr;
+      if (e.link) {
+        TriggerLink& link = links_[e.link - 1];
+        return link.live && link.pair.key == e.key ? &link.pair : nullptr;
+      }
       return FindCurrent(e.key);
     };
     PairRecord* cur = live();

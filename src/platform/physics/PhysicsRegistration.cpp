@@ -98,6 +98,11 @@ void PhysicsImpl::RemoveCollider(Collider& collider) {
   current_.erase(std::remove_if(current_.begin(), current_.end(),
                                 [serial](const PairRecord& p) { return p.serialA == serial || p.serialB == serial; }),
                  current_.end());
+  for (std::uint32_t i = 0; i < links_.size(); ++i)
+    if (links_[i].live && (links_[i].pair.serialA == serial || links_[i].pair.serialB == serial)) {
+      exitScratch_.push_back(links_[i].pair);
+      FreeLink(i);
+    }
   const std::size_t end = exitScratch_.size();
   // Free the record before delivering: handlers may register colliders that reuse the slot.
   c.serial = 0;

@@ -89,6 +89,7 @@ void PhysicsImpl::Step(float dt) {
     b.preAngular = b.body->getAngularVelocity();
   }
   lastDt_ = dt;
+  ++stepCount_;
   stepping_ = true;
   dynamics_->stepSimulation(dt, 0, dt);  // exactly one step of dt, no interpolation
   stepping_ = false;

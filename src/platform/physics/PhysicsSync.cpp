@@ -96,7 +96,9 @@ void PhysicsImpl::Sync(bool full) {
     if (moved && !c.needsBuild) {
       if (c.body && c.Solid()) {
         BodyState& b = *c.body;
-        if (!b.dirty && c.childIndex >= 0) {
+        // A body whose mass properties are redone below (a collider that scales with its object) gets its
+        // centre of mass and its colliders' frames there, in place.
+        if (!b.dirty && !b.massDirty && c.childIndex >= 0) {
           UpdateRelative(c);
           if (b.compound) {
             b.compound->updateChildTransform(c.childIndex, c.relative, true);

@@ -17,45 +17,6 @@ namespace peck::detail {
 
 namespace {
 
-// A collider's shape where the step has put it.
-struct Placed {
-  const ColliderState* state = nullptr;
-  const btConvexShape* convex = nullptr;
-  btTransform pose;
-  int kind = 0;       // SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE
-  btVector3 p0, p1;   // sphere: centre (both); capsule: the ends of its core segment
-  btScalar radius = 0;
-};
-
-bool Place(const ColliderState& c, const btTransform& pose, Placed& out) {
-  const btCollisionShape* shape = c.shape.get();
-  if (!shape) return false;
-  out.state = &c;
-  out.pose = pose;
-  out.kind = shape->getShapeType();
-  switch (out.kind) {
-    case SPHERE_SHAPE_PROXYTYPE: {
-      const auto* s = static_cast<const btSphereShape*>(shape);
-      out.convex = s;
-      out.p0 = out.p1 = pose.getOrigin();
-      out.radius = s->getRadius();
-      return true;
-    }
-    case CAPSULE_SHAPE_PROXYTYPE: {
-      const auto* s = static_cast<const btCapsuleShape*>(shape);
-      out.convex = s;
-      btVector3 axis(0, 0, 0);
-      axis[s->getUpAxis()] = s->getHalfHeight();
-      out.p0 = pose * axis;
-      out.p1 = pose * -axis;
-      out.radius = s->getRadius();
-      return true;
-    }
-    case BOX_SHAPE_PROXYTYPE: out.convex = static_cast<const btBoxShape*>(shape); return true;
-    default: return false;  // meshes: Bullet's narrowphase
-  }
-}
-
 // Squared distance between segments p0-p1 and q0-q1.
 btScalar SegmentDistance2(const btVector3& p0, const btVector3& p1, const btVector3& q0, const btVector3& q1) {
   const btVector3 d1 = p1 - p0, d2 = q1 - q0, r = p0 - q0;
@@ -90,12 +51,12 @@ bool Within(btScalar distance2, btScalar reach) {
 }
 
 // Whether two placed shapes touch (closer than the touch distance, as contact points count).
-bool Touch(const Placed& a, const Placed& b) {
+bool Touch(const PlacedShape& a, const PlacedShape& b) {
   const bool roundA = a.kind != BOX_SHAPE_PROXYTYPE, roundB = b.kind != BOX_SHAPE_PROXYTYPE;
   if (roundA && roundB) return Within(SegmentDistance2(a.p0, a.p1, b.p0, b.p1), a.radius + b.radius);
   if (roundA != roundB && (roundA ? a : b).kind == SPHERE_SHAPE_PROXYTYPE) {
-    const Placed& sphere = roundA ? a : b;
-    const Placed& box = roundA ? b : a;
+    const PlacedShape& sphere = roundA ? a : b;
+    const PlacedShape& box = roundA ? b : a;
     const btVector3 half = static_cast<const btBoxShape*>(box.convex)->getHalfExtentsWithMargin();
     const btVector3 local = box.pose.invXform(sphere.p0);
     const btVector3 nearest(btClamped(local.x(), -half.x(), half.x()), btClamped(local.y(), -half.y(), half.y()),
@@ -130,36 +91,115 @@ TriggerDispatcher::TriggerDispatcher(btCollisionConfiguration* configuration, Ph
   setNearCallback(&TriggerNearCallback);
 }
 
+const PlacedShape* PhysicsImpl::PlaceForStep(ColliderState& c, const btTransform& pose) {
+  PlacedShape& out = c.placed;
+  if (c.placedStep == stepCount_) return out.convex ? &out : nullptr;
+  c.placedStep = stepCount_;
+  out.state = &c;
+  out.convex = nullptr;
+  const btCollisionShape* shape = c.shape.get();
+  if (!shape) return nullptr;
+  out.pose = pose;
+  out.kind = shape->getShapeType();
+  switch (out.kind) {
+    case SPHERE_SHAPE_PROXYTYPE: {
+      const auto* sphere = static_cast<const btSphereShape*>(shape);
+      out.convex = sphere;
+      out.p0 = out.p1 = pose.getOrigin();
+      out.radius = sphere->getRadius();
+      break;
+    }
+    case CAPSULE_SHAPE_PROXYTYPE: {
+      const auto* capsule = static_cast<const btCapsuleShape*>(shape);
+      out.convex = capsule;
+      btVector3 axis(0, 0, 0);
+      axis[capsule->getUpAxis()] = capsule->getHalfHeight();
+      out.p0 = pose * axis;
+      out.p1 = pose * -axis;
+      out.radius = capsule->getRadius();
+      break;
+    }
+    case BOX_SHAPE_PROXYTYPE: out.convex = static_cast<const btBoxShape*>(shape); break;
+    default: break;  // meshes: Bullet's narrowphase
+  }
+  return out.convex ? &out : nullptr;
+}
+
+std::uint32_t PhysicsImpl::NewLink() {
+  std::uint32_t index;
+  if (!freeLinks_.empty()) {
+    index = freeLinks_.back();
+    freeLinks_.pop_back();
+  } else {
+    index = static_cast<std::uint32_t>(links_.size());
+    links_.emplace_back();
+  }
+  links_[index] = TriggerLink{};
+  links_[index].live = true;
+  ++liveLinks_;
+  return index;
+}
+
+void PhysicsImpl::FreeLink(std::uint32_t index) {
+  links_[index].live = false;
+  freeLinks_.push_back(index);
+  --liveLinks_;
+}
+
 bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
+  if (!stepping_) return true;
   const btCollisionObject* objects[2] = {static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                                          static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)};
-  // Each side as its colliders where the step has put them: a standalone object is one, a body's its
+  // Each side as its colliders where the step has put them: a standalone object is one, a body is its
   // compound's children.
-  Placed sides[2][8];
-  int counts[2] = {0, 0};
-  for (int s = 0; s < 2; ++s) {
+  constexpr std::size_t kMaxSide = 16;
+  const PlacedShape* sides[2][kMaxSide];
+  std::size_t counts[2] = {0, 0};
+  bool ours = true;
+  for (int s = 0; s < 2 && ours; ++s) {
     const btCollisionObject& o = *objects[s];
     if (o.getUserIndex() & kBodyObject) {
       const auto& b = *static_cast<const BodyState*>(o.getUserPointer());
-      if (b.children.size() > std::size(sides[s])) return false;
-      for (const ColliderState* c : b.children)
-        if (!Place(*c, o.getWorldTransform() * c->relative, sides[s][counts[s]++])) return false;
+      if (b.children.size() > kMaxSide) ours = false;
+      for (std::size_t i = 0; ours && i < b.children.size(); ++i) {
+        ColliderState& c = *b.children[i];
+        sides[s][counts[s]++] = PlaceForStep(c, o.getWorldTransform() * c.relative);
+        ours = sides[s][counts[s] - 1] != nullptr;
+      }
     } else {
-      const auto& c = *static_cast<const ColliderState*>(o.getUserPointer());
-      if (!Place(c, o.getWorldTransform(), sides[s][counts[s]++])) return false;
+      auto& c = *static_cast<ColliderState*>(o.getUserPointer());
+      sides[s][counts[s]++] = PlaceForStep(c, o.getWorldTransform());
+      ours = sides[s][0] != nullptr;
     }
   }
-  // Any manifold Bullet made for the pair before (a side was a mesh then) goes: this pair is tested here now.
+  if (!ours) {
+    pair.m_internalInfo1 = nullptr;  // its links, if any, end with this step
+    return false;
+  }
+  // A manifold Bullet made for the pair before (a side was a mesh then) goes: the pair is tested here now.
   if (pair.m_algorithm) {
     pair.m_algorithm->~btCollisionAlgorithm();
     dispatcher_->freeCollisionAlgorithm(pair.m_algorithm);
     pair.m_algorithm = nullptr;
   }
-  if (!stepping_) return true;
-  for (int i = 0; i < counts[0]; ++i)
-    for (int j = 0; j < counts[1]; ++j) {
-      const Placed& x = sides[0][i];
-      const Placed& y = sides[1][j];
+
+  // The links the pair had after the last step: only those that touched then are still its own.
+  std::uint32_t old[kMaxSide * 2];
+  std::size_t oldCount = 0;
+  for (auto l = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1));
+       l != 0 && l <= links_.size() && oldCount < std::size(old);) {
+    const TriggerLink& link = links_[l - 1];
+    if (!link.live || link.touched + 1 != stepCount_ || link.proxy0 != pair.m_pProxy0 || link.proxy1 != pair.m_pProxy1)
+      break;
+    old[oldCount++] = l;
+    l = link.next;
+  }
+  std::uint32_t head = 0;
+  const std::uint32_t changes = SceneObject::ListenerChanges();
+  for (std::size_t i = 0; i < counts[0]; ++i)
+    for (std::size_t j = 0; j < counts[1]; ++j) {
+      const PlacedShape& x = *sides[0][i];
+      const PlacedShape& y = *sides[1][j];
       const ColliderState* c0 = x.state;
       const ColliderState* c1 = y.state;
       if (c0 == c1 || !(c0->isTrigger || c1->isTrigger)) continue;
@@ -169,17 +209,93 @@ bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
       const bool flip = c0->serial > c1->serial;
       const ColliderState& a = flip ? *c1 : *c0;
       const ColliderState& b = flip ? *c0 : *c1;
-      PairRecord& rec = next_.emplace_back();
-      rec.key = (static_cast<std::uint64_t>(a.serial) << 32) | b.serial;
-      rec.slotA = a.slot;
-      rec.slotB = b.slot;
-      rec.serialA = a.serial;
-      rec.serialB = b.serial;
-      rec.trigger = true;
-      rec.heard = Heard(a, true) || Heard(b, true);
-      rec.heardStay = rec.heard && (Heard(a, true, true) || Heard(b, true, true));
+      const std::uint64_t key = (static_cast<std::uint64_t>(a.serial) << 32) | b.serial;
+      std::uint32_t l = 0;
+      for (std::size_t k = 0; k < oldCount && !l; ++k)
+        if (links_[old[k] - 1].pair.key == key) l = old[k];
+      if (!l) {
+        l = NewLink() + 1;
+        TriggerLink& link = links_[l - 1];
+        link.proxy0 = pair.m_pProxy0;
+        link.proxy1 = pair.m_pProxy1;
+        link.fresh = true;
+        PairRecord& rec = link.pair;
+        rec.key = key;
+        rec.slotA = a.slot;
+        rec.slotB = b.slot;
+        rec.serialA = a.serial;
+        rec.serialB = b.serial;
+        rec.trigger = true;
+        link.listeners = changes - 1;
+      }
+      TriggerLink& link = links_[l - 1];
+      if (link.listeners != changes) {
+        const ColliderState& la = *colliders_[link.pair.slotA];
+        const ColliderState& lb = *colliders_[link.pair.slotB];
+        link.pair.heard = Heard(la, true) || Heard(lb, true);
+        link.pair.heardStay = link.pair.heard && (Heard(la, true, true) || Heard(lb, true, true));
+        link.listeners = changes;
+      }
+      link.touched = stepCount_;
+      link.next = head;
+      head = l;
     }
+  pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<std::uintptr_t>(head));
   return true;
+}
+
+void PhysicsImpl::CollectTriggerLinks() {
+  // An object taken out of Bullet and put back (a body rebuilt as it turns dynamic) comes back with new
+  // broadphase pairs, so its touching pairs have new links while the old ones were not touched: the same
+  // collider pair goes on touching, and the new link takes the old one's place without a moment.
+  linkExits_.clear();
+  linkEnters_.clear();
+  for (std::uint32_t i = 0; i < links_.size(); ++i) {
+    const TriggerLink& link = links_[i];
+    if (!link.live) continue;
+    if (link.touched != stepCount_) linkExits_.push_back(i);
+    else if (link.fresh) linkEnters_.push_back(i);
+  }
+  if (!linkExits_.empty() && !linkEnters_.empty()) {
+    auto byKey = [&](std::uint32_t x, std::uint32_t y) { return links_[x].pair.key < links_[y].pair.key; };
+    std::sort(linkExits_.begin(), linkExits_.end(), byKey);
+    std::sort(linkEnters_.begin(), linkEnters_.end(), byKey);
+    for (std::size_t x = 0, y = 0; x < linkExits_.size() && y < linkEnters_.size();) {
+      TriggerLink& gone = links_[linkExits_[x]];
+      TriggerLink& back = links_[linkEnters_[y]];
+      if (gone.pair.key < back.pair.key) ++x;
+      else if (back.pair.key < gone.pair.key) ++y;
+      else {
+        back.fresh = false;
+        back.pair.enteredA = gone.pair.enteredA;
+        back.pair.enteredB = gone.pair.enteredB;
+        FreeLink(linkExits_[x]);
+        ++x, ++y;
+      }
+    }
+  }
+  // Links touched in this step stay (or enter, when new); the others, whose pair no longer touches or left
+  // the broadphase, exit.
+  for (std::uint32_t i = 0; i < links_.size(); ++i) {
+    TriggerLink& link = links_[i];
+    if (!link.live) continue;
+    int kind;
+    if (link.touched != stepCount_) kind = 2;
+    else if (link.fresh) kind = 0;
+    else if (link.pair.heardStay) kind = 1;
+    else continue;
+    link.fresh = false;
+    const PairRecord& p = link.pair;
+    if (!Valid(p.slotA, p.serialA) || !Valid(p.slotB, p.serialB)) {
+      FreeLink(i);  // a side left without its exits (they go out as colliders unregister)
+      continue;
+    }
+    ColliderState& a = *colliders_[p.slotA];
+    ColliderState& b = *colliders_[p.slotB];
+    events_.push_back({p.key, kind, p, kind == 2 ? 0 : i + 1, a.collider, b.collider, a.body ? a.body->rb : nullptr,
+                       b.body ? b.body->rb : nullptr});
+    if (kind == 2) FreeLink(i);
+  }
 }
 
 }  // namespace peck::detail

@@ -77,6 +77,18 @@ enum ObjectBits : int {
 };
 
 struct BodyState;
+struct ColliderState;
+
+/// A collider's shape where the step has put it, worked out once per step for all its trigger pairs.
+struct PlacedShape {
+  const ColliderState* state = nullptr;
+  const btConvexShape* convex = nullptr;  // nullptr: a mesh, left to Bullet's narrowphase
+  btTransform pose;
+  int kind = 0;      // SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE
+  btVector3 p0, p1;  // sphere: its centre (both); capsule: the ends of its core segment
+  btScalar radius = 0;
+};
+
 
 /// One registered collider (enabled, on an active object).
 struct ColliderState {
@@ -109,6 +121,10 @@ struct ColliderState {
   bool needsBuild = true;  // shape or object must be (re)made
   bool buildable = false;  // the shape could be made (bad meshes stay out)
   bool warnedBadMesh = false;
+
+  // Trigger pairs: the shape as placed for the step numbered `placedStep`.
+  std::uint64_t placedStep = 0;
+  PlacedShape placed;
 
   bool Solid() const { return !isTrigger; }
   bool IsDynamicSide() const;
@@ -151,6 +167,20 @@ struct PairRecord {
   std::uint8_t contactCount = 0;
   std::uint32_t firstContact = 0;  // into the step's contact list; normals point towards a
   Vector3 relativeVelocity{};      // b's minus a's
+};
+
+/// A trigger pair that touches, kept from step to step on the broadphase pair it belongs to: a crowd's
+/// sensor volumes touch tens of thousands of colliders, and only the pairs that begin or end touching need
+/// more than a stamp.
+struct TriggerLink {
+  PairRecord pair;                     // trigger, no contact points
+  const btBroadphaseProxy* proxy0 = nullptr;  // the broadphase pair it hangs on
+  const btBroadphaseProxy* proxy1 = nullptr;
+  std::uint64_t touched = 0;           // the last step it touched in
+  std::uint32_t next = 0;              // the next link of the same broadphase pair (index + 1); 0 ends
+  std::uint32_t listeners = 0;         // SceneObject::ListenerChanges() when `heard` was worked out
+  bool live = false;
+  bool fresh = false;                  // began touching this step: its enter is due
 };
 
 /// One hit gathered by a query.
@@ -215,7 +245,7 @@ class PhysicsImpl {
 
   int ColliderCount() const { return colliderCount_; }
   int BodyCount() const { return bodyCount_; }
-  int PairCount() const { return static_cast<int>(current_.size()); }
+  int PairCount() const { return static_cast<int>(current_.size()) + liveLinks_; }
   bool queriesHitTriggers = true;
   std::vector<Collider*> checkScratch;  // CheckSphere's unused result list
 
@@ -316,10 +346,20 @@ class PhysicsImpl {
   std::vector<PairRecord> next_;     // being gathered
   std::vector<ContactPoint> currentContacts_, nextContacts_;  // their contact points
   bool stepping_ = false;            // inside Bullet's step: trigger pairs are being gathered
+  std::uint64_t stepCount_ = 0;
+  std::vector<TriggerLink> links_;   // trigger pairs; the broadphase pair holds its first link's index + 1
+  std::vector<std::uint32_t> freeLinks_;
+  std::vector<std::uint32_t> linkExits_, linkEnters_;  // scratch of CollectTriggerLinks
+  int liveLinks_ = 0;
+  std::uint32_t NewLink();
+  void FreeLink(std::uint32_t index);
+  const PlacedShape* PlaceForStep(ColliderState& c, const btTransform& pose);
+  void CollectTriggerLinks();
   struct Event {
     std::uint64_t key;
     int kind;  // 0 enter, 1 stay, 2 exit
     PairRecord pair;
+    std::uint32_t link;  // a trigger link's index + 1, or 0 for a pair of `current_`
     // Colliders are destroyed only at the end of a frame, so these outlive the delivery.
     Collider* colliderA;
     Collider* colliderB;
