@@ -32,6 +32,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/devices/BotDriver.h"
 #include "platform/devices/Devices.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Preferences.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneManager.h"
@@ -195,6 +196,7 @@ void BM_LevelFrame(benchmark::State& state) {
     }
   }
   state.counters["pigeons_active"] = run.ActivePigeons();
+  state.counters["touching_pairs"] = PhysicsWorld::Of(run.world).PairCount();
   if (const SoundPooler* sounds = SoundPooler::Instance()) {
     std::size_t emitters = 0;
     for (const auto& type : sounds->emitters) emitters += type.sources.size();

@@ -98,8 +98,9 @@ void PhysicsImpl::RemoveCollider(Collider& collider) {
   current_.erase(std::remove_if(current_.begin(), current_.end(),
                                 [serial](const PairRecord& p) { return p.serialA == serial || p.serialB == serial; }),
                  current_.end());
-  for (std::uint32_t i = 0; i < links_.size(); ++i)
-    if (links_[i].live && (links_[i].pair.serialA == serial || links_[i].pair.serialB == serial)) {
+  for (std::uint32_t i = 0; i < linkKeys_.size(); ++i)
+    if (const std::uint64_t key = linkKeys_[i];
+        key != 0 && (static_cast<std::uint32_t>(key >> 32) == serial || static_cast<std::uint32_t>(key) == serial)) {
       exitScratch_.push_back(links_[i].pair);
       FreeLink(i);
     }

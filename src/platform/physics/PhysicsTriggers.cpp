@@ -133,6 +133,7 @@ std::uint32_t PhysicsImpl::NewLink() {
   } else {
     index = static_cast<std::uint32_t>(links_.size());
     links_.emplace_back();
+    linkKeys_.push_back(0);
   }
   links_[index] = TriggerLink{};
   links_[index].live = true;
@@ -142,12 +143,26 @@ std::uint32_t PhysicsImpl::NewLink() {
 
 void PhysicsImpl::FreeLink(std::uint32_t index) {
   links_[index].live = false;
+  linkKeys_[index] = 0;
   freeLinks_.push_back(index);
   --liveLinks_;
 }
 
 bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
   if (!stepping_) return true;
+  // The walk goes through Bullet's pair array in order, while links lie where they were made: the link of
+  // a pair a few places ahead is fetched now, so that it is in the cache when its turn comes.
+  if (pairsStep_ != stepCount_) {
+    btOverlappingPairCache& cache = *dynamics_->getPairCache();
+    pairsBegin_ = cache.getOverlappingPairArrayPtr();
+    pairsEnd_ = pairsBegin_ + cache.getNumOverlappingPairs();
+    pairsStep_ = stepCount_;
+  }
+  constexpr std::ptrdiff_t kAhead = 6;
+  if (&pair >= pairsBegin_ && pairsEnd_ - &pair > kAhead) {
+    const auto ahead = reinterpret_cast<std::uintptr_t>((&pair + kAhead)->m_internalInfo1);
+    if (ahead != 0 && ahead <= links_.size()) __builtin_prefetch(&links_[ahead - 1]);
+  }
   const btCollisionObject* objects[2] = {static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                                          static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)};
   // Each side as its colliders where the step has put them: a standalone object is one, a body is its
@@ -221,6 +236,7 @@ bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
         link.fresh = true;
         PairRecord& rec = link.pair;
         rec.key = key;
+        linkKeys_[l - 1] = key;
         rec.slotA = a.slot;
         rec.slotB = b.slot;
         rec.serialA = a.serial;

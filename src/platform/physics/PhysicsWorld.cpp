@@ -86,10 +86,10 @@ PhysicsImpl::PhysicsImpl(World& world) : world_(world) {
   gCalculateCombinedRestitutionCallback = &CombinedRestitution;
   configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
   dispatcher_ = std::make_unique<TriggerDispatcher>(configuration_.get(), *this);
-  // The broadphase keeps each moving object's box this much larger than the object: a box that walks
-  // out of its fat box is re-inserted into the tree and looks its pairs up anew. Bullet's 5 cm is one
-  // step of a walking pigeon; with MARGIN a crowd re-inserts a fifth as often, for a few more candidates.
-  gDbvtMargin = std::getenv("MARGIN") ? std::atof(std::getenv("MARGIN")) : 0.05f;
+  // The broadphase keeps each moving object's box this much larger than the object: a box that walks out
+  // of its fat box is put back into the tree and looks its pairs up anew. Bullet's 5 cm is one step of a
+  // walking pigeon; at 30 cm a crowd does that a sixth as often, for a few more candidate pairs.
+  gDbvtMargin = 0.3f;
   broadphase_ = std::make_unique<btDbvtBroadphase>();
   // The trees' pair walks grow their stacks by doubling when a walk goes deeper than any before: grown
   // ahead, that never happens inside a step.

@@ -348,8 +348,12 @@ class PhysicsImpl {
   bool stepping_ = false;            // inside Bullet's step: trigger pairs are being gathered
   std::uint64_t stepCount_ = 0;
   std::vector<TriggerLink> links_;   // trigger pairs; the broadphase pair holds its first link's index + 1
+  std::vector<std::uint64_t> linkKeys_;  // beside `links_`: the pair keys, 0 for a free link, for short walks
   std::vector<std::uint32_t> freeLinks_;
   std::vector<std::uint32_t> linkExits_, linkEnters_;  // scratch of CollectTriggerLinks
+  std::uint64_t pairsStep_ = 0;                        // Bullet's pair array as the step walks it
+  const btBroadphasePair* pairsBegin_ = nullptr;
+  const btBroadphasePair* pairsEnd_ = nullptr;
   int liveLinks_ = 0;
   std::uint32_t NewLink();
   void FreeLink(std::uint32_t index);
