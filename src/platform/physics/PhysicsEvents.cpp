@@ -164,8 +164,7 @@ void PhysicsImpl::DeliverEvents() {
     auto live = [&]() -> PairRecord* {
       if (!Valid(p.slotA, p.serialA) || !Valid(p.slotB, p.serialB)) return nullptr;
       if (e.link) {
-        TriggerLink& link = links_[e.link - 1];
-        return link.live && link.pair.key == e.key ? &link.pair : nullptr;
+        return links_[e.link - 1].key == e.key ? &linkPairs_[e.link - 1] : nullptr;
       }
       return FindCurrent(e.key);
     };

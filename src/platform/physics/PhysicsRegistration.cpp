@@ -98,10 +98,10 @@ void PhysicsImpl::RemoveCollider(Collider& collider) {
   current_.erase(std::remove_if(current_.begin(), current_.end(),
                                 [serial](const PairRecord& p) { return p.serialA == serial || p.serialB == serial; }),
                  current_.end());
-  for (std::uint32_t i = 0; i < linkKeys_.size(); ++i)
-    if (const std::uint64_t key = linkKeys_[i];
+  for (std::uint32_t i = 0; i < links_.size(); ++i)
+    if (const std::uint64_t key = links_[i].key;
         key != 0 && (static_cast<std::uint32_t>(key >> 32) == serial || static_cast<std::uint32_t>(key) == serial)) {
-      exitScratch_.push_back(links_[i].pair);
+      exitScratch_.push_back(linkPairs_[i]);
       FreeLink(i);
     }
   const std::size_t end = exitScratch_.size();

@@ -133,17 +133,16 @@ std::uint32_t PhysicsImpl::NewLink() {
   } else {
     index = static_cast<std::uint32_t>(links_.size());
     links_.emplace_back();
-    linkKeys_.push_back(0);
+    linkPairs_.emplace_back();
   }
   links_[index] = TriggerLink{};
-  links_[index].live = true;
+  linkPairs_[index] = PairRecord{};
   ++liveLinks_;
   return index;
 }
 
 void PhysicsImpl::FreeLink(std::uint32_t index) {
-  links_[index].live = false;
-  linkKeys_[index] = 0;
+  links_[index].key = 0;
   freeLinks_.push_back(index);
   --liveLinks_;
 }
@@ -151,14 +150,14 @@ void PhysicsImpl::FreeLink(std::uint32_t index) {
 bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
   if (!stepping_) return true;
   // The walk goes through Bullet's pair array in order, while links lie where they were made: the link of
-  // a pair a few places ahead is fetched now, so that it is in the cache when its turn comes.
+  // a pair some places ahead is fetched now, so that it is in the cache when its turn comes.
   if (pairsStep_ != stepCount_) {
     btOverlappingPairCache& cache = *dynamics_->getPairCache();
     pairsBegin_ = cache.getOverlappingPairArrayPtr();
     pairsEnd_ = pairsBegin_ + cache.getNumOverlappingPairs();
     pairsStep_ = stepCount_;
   }
-  constexpr std::ptrdiff_t kAhead = 6;
+  constexpr std::ptrdiff_t kAhead = 12;
   if (&pair >= pairsBegin_ && pairsEnd_ - &pair > kAhead) {
     const auto ahead = reinterpret_cast<std::uintptr_t>((&pair + kAhead)->m_internalInfo1);
     if (ahead != 0 && ahead <= links_.size()) __builtin_prefetch(&links_[ahead - 1]);
@@ -199,13 +198,13 @@ bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
   }
 
   // The links the pair had after the last step: only those that touched then are still its own.
+  const auto step = static_cast<std::uint32_t>(stepCount_);
   std::uint32_t old[kMaxSide * 2];
   std::size_t oldCount = 0;
   for (auto l = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1));
        l != 0 && l <= links_.size() && oldCount < std::size(old);) {
     const TriggerLink& link = links_[l - 1];
-    if (!link.live || link.touched + 1 != stepCount_ || link.proxy0 != pair.m_pProxy0 || link.proxy1 != pair.m_pProxy1)
-      break;
+    if (link.key == 0 || link.touched + 1 != step || link.proxy0 != pair.m_pProxy0) break;
     old[oldCount++] = l;
     l = link.next;
   }
@@ -227,32 +226,33 @@ bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
       const std::uint64_t key = (static_cast<std::uint64_t>(a.serial) << 32) | b.serial;
       std::uint32_t l = 0;
       for (std::size_t k = 0; k < oldCount && !l; ++k)
-        if (links_[old[k] - 1].pair.key == key) l = old[k];
+        if (links_[old[k] - 1].key == key) l = old[k];
       if (!l) {
         l = NewLink() + 1;
         TriggerLink& link = links_[l - 1];
+        link.key = key;
         link.proxy0 = pair.m_pProxy0;
-        link.proxy1 = pair.m_pProxy1;
         link.fresh = true;
-        PairRecord& rec = link.pair;
+        link.listeners = changes - 1;
+        PairRecord& rec = linkPairs_[l - 1];
         rec.key = key;
-        linkKeys_[l - 1] = key;
         rec.slotA = a.slot;
         rec.slotB = b.slot;
         rec.serialA = a.serial;
         rec.serialB = b.serial;
         rec.trigger = true;
-        link.listeners = changes - 1;
       }
       TriggerLink& link = links_[l - 1];
       if (link.listeners != changes) {
-        const ColliderState& la = *colliders_[link.pair.slotA];
-        const ColliderState& lb = *colliders_[link.pair.slotB];
-        link.pair.heard = Heard(la, true) || Heard(lb, true);
-        link.pair.heardStay = link.pair.heard && (Heard(la, true, true) || Heard(lb, true, true));
+        PairRecord& rec = linkPairs_[l - 1];
+        const ColliderState& la = *colliders_[rec.slotA];
+        const ColliderState& lb = *colliders_[rec.slotB];
+        rec.heard = Heard(la, true) || Heard(lb, true);
+        rec.heardStay = rec.heard && (Heard(la, true, true) || Heard(lb, true, true));
+        link.heardStay = rec.heardStay;
         link.listeners = changes;
       }
-      link.touched = stepCount_;
+      link.touched = step;
       link.next = head;
       head = l;
     }
@@ -264,27 +264,27 @@ void PhysicsImpl::CollectTriggerLinks() {
   // An object taken out of Bullet and put back (a body rebuilt as it turns dynamic) comes back with new
   // broadphase pairs, so its touching pairs have new links while the old ones were not touched: the same
   // collider pair goes on touching, and the new link takes the old one's place without a moment.
+  const auto step = static_cast<std::uint32_t>(stepCount_);
   linkExits_.clear();
   linkEnters_.clear();
   for (std::uint32_t i = 0; i < links_.size(); ++i) {
     const TriggerLink& link = links_[i];
-    if (!link.live) continue;
-    if (link.touched != stepCount_) linkExits_.push_back(i);
+    if (link.key == 0) continue;
+    if (link.touched != step) linkExits_.push_back(i);
     else if (link.fresh) linkEnters_.push_back(i);
   }
   if (!linkExits_.empty() && !linkEnters_.empty()) {
-    auto byKey = [&](std::uint32_t x, std::uint32_t y) { return links_[x].pair.key < links_[y].pair.key; };
+    auto byKey = [&](std::uint32_t x, std::uint32_t y) { return links_[x].key < links_[y].key; };
     std::sort(linkExits_.begin(), linkExits_.end(), byKey);
     std::sort(linkEnters_.begin(), linkEnters_.end(), byKey);
     for (std::size_t x = 0, y = 0; x < linkExits_.size() && y < linkEnters_.size();) {
-      TriggerLink& gone = links_[linkExits_[x]];
-      TriggerLink& back = links_[linkEnters_[y]];
-      if (gone.pair.key < back.pair.key) ++x;
-      else if (back.pair.key < gone.pair.key) ++y;
+      const std::uint64_t gone = links_[linkExits_[x]].key, back = links_[linkEnters_[y]].key;
+      if (gone < back) ++x;
+      else if (back < gone) ++y;
       else {
-        back.fresh = false;
-        back.pair.enteredA = gone.pair.enteredA;
-        back.pair.enteredB = gone.pair.enteredB;
+        links_[linkEnters_[y]].fresh = false;
+        linkPairs_[linkEnters_[y]].enteredA = linkPairs_[linkExits_[x]].enteredA;
+        linkPairs_[linkEnters_[y]].enteredB = linkPairs_[linkExits_[x]].enteredB;
         FreeLink(linkExits_[x]);
         ++x, ++y;
       }
@@ -294,14 +294,14 @@ void PhysicsImpl::CollectTriggerLinks() {
   // the broadphase, exit.
   for (std::uint32_t i = 0; i < links_.size(); ++i) {
     TriggerLink& link = links_[i];
-    if (!link.live) continue;
+    if (link.key == 0) continue;
     int kind;
-    if (link.touched != stepCount_) kind = 2;
+    if (link.touched != step) kind = 2;
     else if (link.fresh) kind = 0;
-    else if (link.pair.heardStay) kind = 1;
+    else if (link.heardStay) kind = 1;
     else continue;
     link.fresh = false;
-    const PairRecord& p = link.pair;
+    const PairRecord& p = linkPairs_[i];
     if (!Valid(p.slotA, p.serialA) || !Valid(p.slotB, p.serialB)) {
       FreeLink(i);  // a side left without its exits (they go out as colliders unregister)
       continue;

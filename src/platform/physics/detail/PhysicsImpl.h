@@ -171,16 +171,15 @@ struct PairRecord {
 
 /// A trigger pair that touches, kept from step to step on the broadphase pair it belongs to: a crowd's
 /// sensor volumes touch tens of thousands of colliders, and only the pairs that begin or end touching need
-/// more than a stamp.
+/// more than a stamp. What every step reads is kept here, small; the pair's record lies beside it.
 struct TriggerLink {
-  PairRecord pair;                     // trigger, no contact points
+  std::uint64_t key = 0;                      // the pair's key; 0 marks a free link
   const btBroadphaseProxy* proxy0 = nullptr;  // the broadphase pair it hangs on
-  const btBroadphaseProxy* proxy1 = nullptr;
-  std::uint64_t touched = 0;           // the last step it touched in
-  std::uint32_t next = 0;              // the next link of the same broadphase pair (index + 1); 0 ends
-  std::uint32_t listeners = 0;         // SceneObject::ListenerChanges() when `heard` was worked out
-  bool live = false;
-  bool fresh = false;                  // began touching this step: its enter is due
+  std::uint32_t touched = 0;                  // the step it last touched in (the step count's low bits)
+  std::uint32_t next = 0;                     // the next link of the same broadphase pair (index + 1); 0 ends
+  std::uint32_t listeners = 0;                // SceneObject::ListenerChanges() when `heard` was worked out
+  bool fresh = false;                         // began touching this step: its enter is due
+  bool heardStay = false;
 };
 
 /// One hit gathered by a query.
@@ -347,8 +346,8 @@ class PhysicsImpl {
   std::vector<ContactPoint> currentContacts_, nextContacts_;  // their contact points
   bool stepping_ = false;            // inside Bullet's step: trigger pairs are being gathered
   std::uint64_t stepCount_ = 0;
-  std::vector<TriggerLink> links_;   // trigger pairs; the broadphase pair holds its first link's index + 1
-  std::vector<std::uint64_t> linkKeys_;  // beside `links_`: the pair keys, 0 for a free link, for short walks
+  std::vector<TriggerLink> links_;      // trigger pairs; the broadphase pair holds its first link's index + 1
+  std::vector<PairRecord> linkPairs_;   // beside `links_`: their records
   std::vector<std::uint32_t> freeLinks_;
   std::vector<std::uint32_t> linkExits_, linkEnters_;  // scratch of CollectTriggerLinks
   std::uint64_t pairsStep_ = 0;                        // Bullet's pair array as the step walks it
