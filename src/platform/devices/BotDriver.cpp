@@ -410,10 +410,10 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   // With levels to play in turn, a level pad's press is given time to take before another pad is pressed:
   // one that did not take is pressed again, harder, rather than its turn passed over.
   auto skipped = [&](const VisibleObject& seen) {
-    const bool menu = interests[static_cast<std::size_t>(seen.kind)].menu;
-    return Skipped(seen.id, seen.kind) || (menu && ShowsLock(*seen.object)) ||
-           (menu && !levels.empty() && enteringLevel_ > 0 && !(seen.id == enteringPad_) &&
-            LevelNumber(seen.object->Name()) > 0);
+    if (Skipped(seen.id, seen.kind)) return true;  // also every kind left alone, which has no interest
+    if (!interests[static_cast<std::size_t>(seen.kind)].menu) return false;
+    return ShowsLock(*seen.object) || (!levels.empty() && enteringLevel_ > 0 && !(seen.id == enteringPad_) &&
+                                       LevelNumber(seen.object->Name()) > 0);
   };
   const VisibleObject* best = nullptr;
   const VisibleObject* current = nullptr;
