@@ -33,6 +33,9 @@ constexpr float kLeanSide = 0.25f;   // metres the head leans aside to see past 
 constexpr float kLeanUp = 0.12f;     // metres it rises on tiptoe
 constexpr float kLeanSpeed = 0.4f;   // m/s of leaning, too slow to read as a thrust
 constexpr float kEnterTime = 5;      // seconds a level pad's press has to take the player into the level
+constexpr float kBlackTime = 4;      // seconds of black view after which it is no scene change but a wall
+constexpr float kLeanOutEvery = 1.5f;  // seconds the head tries each way out of a wall
+constexpr float kLeanBack = 0.4f;    // metres the head pulls back out of a wall
 
 // The level a pad or level button stands for, read from the number in its label ("Pad3", "Level02Pad"),
 // 0 for other buttons.
@@ -180,11 +183,20 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
       sinceReveal_ = covered_ ? 0 : sinceReveal_ + dt;
       if (covered_) {
         walksHere_ = false;
-        // The view is black (a scene changing): a player waits, head up, and turns nothing.
+        // The view is black (a scene changing): a player waits, head up, and turns nothing. Black for
+        // longer than a scene change takes, the head is in a wall: the player pulls it back out, trying
+        // back, back and aside, and up in turn.
         wantYaw_ = wantPitch_ = 0;
         goal_ = {};
         goalKind_ = -1;
+        if ((blackFor_ += dt) > kBlackTime) {
+          const Vector3 ways[] = {{0, 0, -kLeanBack}, {-kLeanSide, 0, -kLeanBack}, {kLeanSide, 0, -kLeanBack},
+                                  {0, kLeanUp, -kLeanBack}};
+          wantLean_ = ways[static_cast<int>((blackFor_ - kBlackTime) / kLeanOutEvery) % 4];
+        }
       } else {
+        if (blackFor_ > kBlackTime) wantLean_ = {};  // out of the wall: the head stands straight again
+        blackFor_ = 0;
         Decide(*eye, dt);
       }
     }
