@@ -219,6 +219,8 @@ TEST_F(BotInLocomotionLevel, AHeadLeftInAWallIsPulledBackOutOfTheBlack) {
   while (guard->blackedOut && ++frames < 72 * 8) Frames(1);
   EXPECT_FALSE(guard->blackedOut);
   EXPECT_LT(Head().Position().z, 34.35f);
+  Frames(72 * 2);
+  EXPECT_FALSE(guard->blackedOut) << "the head stays out rather than straightening back into the wall";
 }
 
 // The whole runner on the match test level: the bot presses start with a hard peck, eats the bread on the

@@ -192,10 +192,12 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
         if ((blackFor_ += dt) > kBlackTime) {
           const Vector3 ways[] = {{0, 0, -kLeanBack}, {-kLeanSide, 0, -kLeanBack}, {kLeanSide, 0, -kLeanBack},
                                   {0, kLeanUp, -kLeanBack}};
-          wantLean_ = ways[static_cast<int>((blackFor_ - kBlackTime) / kLeanOutEvery) % 4];
+          wantOutOfWall_ = ways[static_cast<int>((blackFor_ - kBlackTime) / kLeanOutEvery) % 4];
         }
       } else {
-        if (blackFor_ > kBlackTime) wantLean_ = {};  // out of the wall: the head stands straight again
+        // Out of a wall the head stays where it came out, or it would go straight back in; the next scene
+        // puts the player somewhere new, and the head stands straight again.
+        if (blackFor_ > 0 && blackFor_ <= kBlackTime) wantOutOfWall_ = {};
         blackFor_ = 0;
         Decide(*eye, dt);
       }
@@ -234,8 +236,10 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
     const Vector3 toward = wantLean_ - lean_;
     const float step = kLeanSpeed * dt;
     lean_ = toward.Magnitude() <= step ? wantLean_ : lean_ + toward.Normalized() * step;
+    const Vector3 out = wantOutOfWall_ - outOfWall_;
+    outOfWall_ = out.Magnitude() <= step ? wantOutOfWall_ : outOfWall_ + out.Normalized() * step;
   }
-  out.head.position = rest_ + lean_ + Vector3::Forward() * offset_;
+  out.head.position = rest_ + outOfWall_ + lean_ + Vector3::Forward() * offset_;
   // The head accelerates along the rig's forward axis; the headset reports that in its own axes, with z
   // toward the back of the head.
   const Vector3 local = Quaternion::Inverse(rotation) * (Vector3::Forward() * accel);
