@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <algorithm>
 #include <array>
@@ -189,15 +190,35 @@ class ReservingDispatcher : public btCollisionDispatcher {
   void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
 };
 
-/// Bullet's world with room in its object, moving-body and predictive-contact lists.
+/// Bullet's world with room in its object, moving-body and predictive-contact lists, solving its islands
+/// through an island callback of its own: Bullet's callback gathers islands into arrays out of reach, which
+/// would grow inside a step. Solves exactly as Bullet's own does.
 class ReservingDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
-  void Reserve(int objects) {
-    m_collisionObjects.reserve(objects);
-    m_nonStaticRigidBodies.reserve(objects);
-    m_predictiveManifolds.reserve(objects);
-  }
+  void Reserve(int objects, int manifolds);
+
+ protected:
+  void solveConstraints(btContactSolverInfo& info) override;
+
+ private:
+  // Hands islands to the solver, gathering small ones into batches.
+  struct IslandSolver : btSimulationIslandManager::IslandCallback {
+    btContactSolverInfo* info = nullptr;
+    btConstraintSolver* solver = nullptr;
+    btTypedConstraint** constraints = nullptr;  // sorted by island
+    int constraintCount = 0;
+    btIDebugDraw* debugDrawer = nullptr;
+    btDispatcher* dispatcher = nullptr;
+    btAlignedObjectArray<btCollisionObject*> bodies;
+    btAlignedObjectArray<btPersistentManifold*> manifolds;
+    btAlignedObjectArray<btTypedConstraint*> batchConstraints;
+
+    void processIsland(btCollisionObject** islandBodies, int bodyCount, btPersistentManifold** islandManifolds,
+                       int manifoldCount, int islandId) override;
+    void SolveBatch();
+  };
+  IslandSolver islandSolver_;
 };
 
 /// The simulation behind PhysicsWorld.
