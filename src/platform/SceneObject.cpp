@@ -77,6 +77,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> owned, const Component
   world_.Register(*c);
   components_.push_back(std::move(owned));
   world_.AddComponentToLists(*c);
+  c->OnAttach();
   if (activeInHierarchy_) {
     world_.Create(*c);
     world_.RefreshComponent(*c);

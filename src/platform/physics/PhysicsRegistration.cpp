@@ -10,15 +10,30 @@
 
 namespace peck::detail {
 
+namespace {
+// Colliders a body record has room for before its lists grow.
+constexpr std::size_t kAttachedRoom = 8;
+
+std::unique_ptr<BodyState> MakeBodyRecord() {
+  auto b = std::make_unique<BodyState>();
+  b->solids.reserve(kAttachedRoom);
+  b->children.reserve(kAttachedRoom);
+  b->triggers.reserve(kAttachedRoom);
+  return b;
+}
+}  // namespace
+
+void PhysicsImpl::MakeColliderRecord(std::uint32_t slot) {
+  colliders_[slot] = std::make_unique<ColliderState>();
+  watch_.emplace_back();
+  links_.emplace_back();
+  // Each slot is listed at most once, so the list never grows inside a frame.
+  if (changed_.capacity() < links_.size()) changed_.reserve(2 * links_.size());
+}
+
 ColliderState& PhysicsImpl::NewColliderState() {
   const std::uint32_t slot = colliders_.Acquire();
-  if (!colliders_[slot]) {
-    colliders_[slot] = std::make_unique<ColliderState>();
-    watch_.emplace_back();
-    links_.emplace_back();
-    // Each slot is listed at most once, so the list never grows inside a frame.
-    if (changed_.capacity() < links_.size()) changed_.reserve(2 * links_.size());
-  }
+  if (!colliders_[slot]) MakeColliderRecord(slot);
   ColliderState& c = *colliders_[slot];
   c.slot = slot;
   c.serial = nextSerial_++;
@@ -27,11 +42,24 @@ ColliderState& PhysicsImpl::NewColliderState() {
 
 BodyState& PhysicsImpl::NewBodyState() {
   const std::uint32_t slot = bodies_.Acquire();
-  if (!bodies_[slot]) bodies_[slot] = std::make_unique<BodyState>();
+  if (!bodies_[slot]) bodies_[slot] = MakeBodyRecord();
   BodyState& b = *bodies_[slot];
   b.slot = slot;
   b.serial = nextSerial_++;
   return b;
+}
+
+// A pooled copy is made switched on and put away at once, so that it joins while the table has free slots;
+// switched on again in play, with more copies out than ever before, it would need a new record. There is
+// therefore a record for every collider and body that exists, made when the component is.
+void PhysicsImpl::ColliderMade() {
+  ++madeColliders_;
+  while (colliders_.Size() - 1 < static_cast<std::size_t>(madeColliders_)) MakeColliderRecord(colliders_.AddFree());
+}
+
+void PhysicsImpl::BodyMade() {
+  ++madeBodies_;
+  while (bodies_.Size() - 1 < static_cast<std::size_t>(madeBodies_)) bodies_[bodies_.AddFree()] = MakeBodyRecord();
 }
 
 BodyState* PhysicsImpl::FindBody(const Collider& collider) const {

@@ -234,6 +234,11 @@ class PhysicsImpl {
   void RemoveCollider(Collider& collider);
   void AddBody(Rigidbody& rb);
   void RemoveBody(Rigidbody& rb);
+  // Bodies and colliders made or destroyed, switched on or not: each has a record ready before it first joins.
+  void BodyMade();
+  void BodyGone() { --madeBodies_; }
+  void ColliderMade();
+  void ColliderGone() { --madeColliders_; }
 
   /// Brings Bullet up to date. `full`: also shape fields, body fields, forces and velocities (steps only).
   void Sync(bool full);
@@ -269,6 +274,7 @@ class PhysicsImpl {
   friend class PairFilter;
 
   ColliderState& NewColliderState();
+  void MakeColliderRecord(std::uint32_t slot);  // the record and its entries in the side tables
   void MarkForBuild(ColliderState& c);
   BodyState& NewBodyState();
   BodyState* FindBody(const Collider& collider) const;
@@ -336,6 +342,7 @@ class PhysicsImpl {
   SlotTable<std::unique_ptr<BodyState>> bodies_;
   std::uint32_t nextSerial_ = 1;
   int colliderCount_ = 0, bodyCount_ = 0;
+  int madeColliders_ = 0, madeBodies_ = 0;
   bool attachmentsDirty_ = false;
   std::uint64_t syncedChanges_ = 0;    // Transform::ChangeCount() at the last sync
   Vector3 gravity_{0, -9.81f, 0};
