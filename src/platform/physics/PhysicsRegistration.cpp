@@ -55,11 +55,13 @@ BodyState& PhysicsImpl::NewBodyState() {
 void PhysicsImpl::ColliderMade() {
   ++madeColliders_;
   while (colliders_.Size() - 1 < static_cast<std::size_t>(madeColliders_)) MakeColliderRecord(colliders_.AddFree());
+  ReserveStepArrays();
 }
 
 void PhysicsImpl::BodyMade() {
   ++madeBodies_;
   while (bodies_.Size() - 1 < static_cast<std::size_t>(madeBodies_)) bodies_[bodies_.AddFree()] = MakeBodyRecord();
+  ReserveStepArrays();
 }
 
 BodyState* PhysicsImpl::FindBody(const Collider& collider) const {

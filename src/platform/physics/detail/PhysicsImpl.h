@@ -377,8 +377,8 @@ class PhysicsImpl {
 
  private:
   // ---- Step arrays grown ahead ----
-  /// Grows Bullet's pair and island arrays with the registered colliders and bodies, by doubling, so that
-  /// steps never grow them.
+  /// Grows Bullet's pair and island arrays with the colliders and bodies made, by doubling, so that steps
+  /// never grow them.
   void ReserveStepArrays();
   int reservedObjects_ = 0;
 
