@@ -1,5 +1,5 @@
 // Cost of the physics service: one step with 10, 100 and 1,000 dynamic bodies on a floor, and sphere
-// sweeps, rays and overlaps against a level of 200 colliders. Allocation counts include Bullet's own.
+// sweeps (also with one collider moving), rays and overlaps against a level of 200 colliders. Allocation counts include Bullet's own.
 #include <benchmark/benchmark.h>
 
 #include <cmath>
@@ -106,6 +106,7 @@ BENCHMARK(BM_PhysicsStepScaling)->Unit(benchmark::kMicrosecond);
 struct Level {
   World world;
   std::vector<Vector3> origins, directions;
+  std::vector<SceneObject*> boxes;
   Level() {
     MakeBox({0, -0.5f, 0}, {100, 1, 100});
     std::mt19937 rng(3);
@@ -113,6 +114,7 @@ struct Level {
     for (int i = 0; i < 199; ++i) {
       SceneObject* o = MakeBox({where(rng), 1, where(rng)}, {size(rng), size(rng), size(rng)});
       o->transform().SetRotation(Quaternion::Euler(0, turn(rng), 0));
+      boxes.push_back(o);
     }
     for (int i = 0; i < 1024; ++i) {
       origins.push_back({where(rng), height(rng), where(rng)});
@@ -136,6 +138,27 @@ void BM_SphereCast(benchmark::State& state) {
   state.counters["hit_fraction"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_SphereCast);
+
+// The same sweeps while one box of the level slides back and forth (a door, a moving crate): the query
+// brings only that collider up to date, not the whole level.
+void BM_SphereCastOneMoving(benchmark::State& state) {
+  Level level;
+  SceneObject* moving = level.boxes[17];
+  const Vector3 home = moving->transform().Position();
+  RaycastHit hit;
+  std::size_t i = 0, hits = 0;
+  int frame = 0;
+  Allocs allocs(state);
+  for (auto _ : state)
+    allocs.Frame([&] {
+      moving->transform().SetPosition(home + Vector3{0.01f * static_cast<float>(++frame & 63), 0, 0});
+      hits += Physics::SphereCast(level.origins[i], 0.8f, level.directions[i], hit, 10) ? 1 : 0;
+      i = (i + 1) & 1023;
+    });
+  state.SetItemsProcessed(state.iterations());
+  state.counters["hit_fraction"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_SphereCastOneMoving);
 
 void BM_SphereCastAll(benchmark::State& state) {
   Level level;

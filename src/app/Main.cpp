@@ -44,6 +44,10 @@ int main(int argc, char** argv) {
                "load every scene of the scene list and every template once, report every problem (exit 1 on any)");
   app.add_flag("--bot", options.bot,
                "the bot player plays through the head and the controller; prints a summary table at the end");
+  std::string botLevels;
+  app.add_option("--bot-levels", botLevels,
+                 "with --bot: level numbers the bot plays in turn from the level selection, comma-separated "
+                 "(1,2,3,4,5); levels not open yet are passed over");
   app.add_flag("--xr", options.xr,
                "a headset drives the head and the controller through OpenXR (a runtime with headless sessions); "
                "without a runtime the head holds still");
@@ -75,6 +79,15 @@ int main(int argc, char** argv) {
   }
   if (!peck::ParseSeed(seed, options.seed)) {
     std::fprintf(stderr, "peck: --seed must be a whole number from 0 to 18446744073709551615, not %s\n", seed.c_str());
+    return 2;
+  }
+  if (!botLevels.empty() && !peck::ParseLevelList(botLevels, options.botLevels)) {
+    std::fprintf(stderr, "peck: --bot-levels must be level numbers from 1 to 99, comma-separated (1,2,3), not %s\n",
+                 botLevels.c_str());
+    return 2;
+  }
+  if (!options.botLevels.empty() && !options.bot) {
+    std::fputs("peck: --bot-levels sets the levels the bot plays; give --bot with it\n", stderr);
     return 2;
   }
   if (options.bot + !options.headTrace.empty() + options.xr > 1) {

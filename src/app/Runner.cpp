@@ -81,7 +81,7 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
   SceneManager& scenes = world.Service<SceneManager>();
   if (!scenes.LoadSceneList(error)) return Fail(error);
 
-  if (options.bot) world.Service<Devices>().UseDriver<BotDriver>(options.seed);
+  if (options.bot) world.Service<Devices>().UseDriver<BotDriver>(options.seed).levels = options.botLevels;
   const OpenXRDriver* headset = nullptr;
   if (options.xr) {
     if (std::unique_ptr<OpenXRDriver> driver = OpenXRDriver::Open({}, error)) {
@@ -127,6 +127,7 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
     if (options.log && scenes.ActiveSceneName() != shownScene) {
       shownScene = scenes.ActiveSceneName();
       std::fprintf(stdout, "%ld scene %s\n", world.time().frameCount, shownScene.c_str());
+      std::fflush(stdout);  // a reader of the log (scripts/soak.sh) acts on scene changes as they happen
     }
     observer.AfterFrame(world, frameTime);
     telemetry.Write(world);

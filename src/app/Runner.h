@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace peck {
 
@@ -22,6 +23,7 @@ struct RunOptions {
 
   std::string headTrace;    // a head-motion trace to drive the devices with ("" = the head holds still)
   bool bot = false;         // the bot player drives the devices
+  std::vector<int> botLevels;  // levels the bot plays in turn from the level selection (empty: the furthest open)
   bool xr = false;          // a headset drives the devices through OpenXR (falls back to a still head without one)
   std::string summary;           // write the per-level summary as JSON here ("" = none)
   std::string telemetry;         // write positions of chosen objects here as CSV ("" = none)

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "audio/SoundPooler.h"
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
@@ -13,6 +14,10 @@ AudioElement* SoundManager::Element(int index) {
   Debug::LogError("SOUND: " + sceneObject().Name() + " has no sound " + std::to_string(index) + " (its set has " +
                   std::to_string(audios.size()) + ")");
   return nullptr;
+}
+
+void SoundManager::OnCreate() {
+  if (SoundPooler* pooler = SoundPooler::Instance()) pooler->PrepareFor(*this);
 }
 
 void SoundManager::Play(int index, float val) {

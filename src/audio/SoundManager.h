@@ -24,7 +24,12 @@ class SoundManager : public Component {
   /// Stops every sound of the set on the channel of sound `index`, that one included, in index order.
   void StopChannel(int index);
 
+  void OnCreate() override;
+
  private:
+  friend class SoundPooler;
+  bool preparedForPooler_ = false;  // the pooler has counted this set's pooled sounds
+
   // Sound `index`, or nullptr after logging a number the set has no element for.
   AudioElement* Element(int index);
 };

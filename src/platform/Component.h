@@ -33,6 +33,11 @@ class Component : public Object {
   bool IsActiveAndEnabled() const { return active_; }
 
   // Moments, overridden by components that need them.
+  /// Once, when the component is put on its object (scene data, a copy, AddComponent), active or not; and
+  /// once when it is destroyed, whether or not it ever ran. For engine services that keep storage ready for
+  /// every component there is, so that switching one on for the first time in play costs nothing.
+  virtual void OnAttach() {}
+  virtual void OnDetach() {}
   /// Once, when the object is first active in the hierarchy.
   virtual void OnCreate() {}
   /// Each time the component starts to run (object active in the hierarchy and component enabled).

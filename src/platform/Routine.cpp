@@ -1,6 +1,8 @@
 #include "platform/Routine.h"
 
+#include <algorithm>
 #include <cassert>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <new>
@@ -12,29 +14,58 @@
 namespace peck {
 
 // ---- Frame pool: coroutine frames come from size classes of 64 bytes and go back to free lists. ----
+// A class's frames are carved from slabs: the first of 64 KiB (at least 8 frames), each later one as large as
+// all the class's slabs so far. A level that starts more routines at once than ever before (a burst of
+// sounds, each with its own routines) so reaches the heap once per doubling rather than once per routine.
 namespace {
 constexpr std::size_t kClassSize = 64;
 constexpr std::size_t kClasses = 64;  // frames up to 4 KiB are pooled; larger ones use the heap
+constexpr std::size_t kFirstSlabBytes = 64 * 1024;
 struct FreeFrame {
   FreeFrame* next;
 };
+// Slabs are never given back; each begins with a link to the one made before, so that they stay reachable.
+struct SlabHeader {
+  SlabHeader* previous;
+};
+constexpr std::size_t kHeaderBytes = (sizeof(SlabHeader) + alignof(std::max_align_t) - 1) /
+                                     alignof(std::max_align_t) * alignof(std::max_align_t);
 FreeFrame* freeFrames[kClasses] = {};
+std::size_t framesMade[kClasses] = {};
+SlabHeader* lastSlab = nullptr;
+
+bool GrowClass(std::size_t cls) {
+  const std::size_t bytes = cls * kClassSize;
+  const std::size_t count = framesMade[cls] ? framesMade[cls] : std::max<std::size_t>(kFirstSlabBytes / bytes, 8);
+  auto* memory = static_cast<char*>(::operator new(kHeaderBytes + count * bytes, std::nothrow));
+  if (!memory) return false;
+  auto* header = reinterpret_cast<SlabHeader*>(memory);
+  header->previous = lastSlab;
+  lastSlab = header;
+  char* frames = memory + kHeaderBytes;
+  for (std::size_t i = count; i-- > 0;) {
+    auto* f = reinterpret_cast<FreeFrame*>(frames + i * bytes);
+    f->next = freeFrames[cls];
+    freeFrames[cls] = f;
+  }
+  framesMade[cls] += count;
+  return true;
+}
 }  // namespace
 
 void* Task::promise_type::operator new(std::size_t size) {
-  const std::size_t cls = (size + kClassSize - 1) / kClassSize;
+  const std::size_t cls = std::max<std::size_t>((size + kClassSize - 1) / kClassSize, 1);
   if (cls < kClasses) {
-    if (FreeFrame* f = freeFrames[cls]) {
-      freeFrames[cls] = f->next;
-      return f;
-    }
-    return ::operator new(cls * kClassSize);
+    if (!freeFrames[cls] && !GrowClass(cls)) throw std::bad_alloc();
+    FreeFrame* f = freeFrames[cls];
+    freeFrames[cls] = f->next;
+    return f;
   }
   return ::operator new(size);
 }
 
 void Task::promise_type::operator delete(void* frame, std::size_t size) noexcept {
-  const std::size_t cls = (size + kClassSize - 1) / kClassSize;
+  const std::size_t cls = std::max<std::size_t>((size + kClassSize - 1) / kClassSize, 1);
   if (cls < kClasses) {
     auto* f = static_cast<FreeFrame*>(frame);
     f->next = freeFrames[cls];

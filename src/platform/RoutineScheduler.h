@@ -16,6 +16,13 @@ class RoutineScheduler {
  public:
   enum class Wait : std::uint8_t { None, Frame, ScaledTime, RealTime, PhysicsStep, RoutineEnd };
 
+  /// Room for this many routines at once is made up front; beyond it the tables double.
+  static constexpr std::size_t kReserved = 1024;
+  RoutineScheduler() {
+    slots_.Reserve(kReserved);
+    order_.reserve(kReserved);
+  }
+
   Routine Start(Component& owner, Task task);
   void Stop(Routine routine);
   void StopAll(Component& owner);

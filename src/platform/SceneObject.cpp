@@ -41,8 +41,10 @@ SceneObject::~SceneObject() = default;
 
 void SceneObject::SetLayer(int layer) {
   assert(layer >= 0 && layer < 32 && "layers are 0-31");
-  if (layer_ != layer) ++Transform::changes_;
+  if (layer_ == layer) return;
+  ++Transform::changes_;
   layer_ = layer;
+  transform_.TellWatcher();
 }
 
 void SceneObject::SetActive(bool active) {
@@ -78,6 +80,7 @@ Component* SceneObject::Attach(std::unique_ptr<Component> owned, const Component
   world_.Register(*c);
   components_.push_back(std::move(owned));
   world_.AddComponentToLists(*c);
+  c->OnAttach();
   if (activeInHierarchy_) {
     world_.Create(*c);
     world_.RefreshComponent(*c);

@@ -38,6 +38,16 @@ class SlotTable {
     ++live_;
     return index;
   }
+  /// Adds a free slot at the end, handed out after every slot freed so far and, among slots added this way,
+  /// in index order: slots are handed out in the order they would be had the table grown on demand, while
+  /// the value can be made ahead.
+  std::uint32_t AddFree() {
+    const auto index = static_cast<std::uint32_t>(slots_.size());
+    slots_.emplace_back();
+    if (free_.capacity() < slots_.size()) free_.reserve(2 * slots_.size());
+    free_.insert(free_.begin(), index);
+    return index;
+  }
   /// Frees a live slot: handles to it go stale.
   void Release(std::uint32_t index) {
     assert(IsLive(index) && "released a slot that is not live");

@@ -11,6 +11,7 @@ void Transform::MarkDirty() {
   dirty_ = true;
   ++version_;
   ++changes_;
+  TellWatcher();
   for (Transform* child : children_) child->MarkDirty();
 }
 

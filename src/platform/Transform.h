@@ -13,6 +13,18 @@ class SceneObject;
 
 enum class Space { World, Self };
 
+/// Told when a watched transform's placement changes: its world pose (its own write, an ancestor's, a new
+/// parent) or its object's layer. The physics service watches the transforms its colliders sit on, so that
+/// its queries look only at the colliders that changed.
+class TransformWatcher {
+ public:
+  /// `tag` is the one the watcher was set with.
+  virtual void OnPlacementChanged(std::uint32_t tag) = 0;
+
+ protected:
+  ~TransformWatcher() = default;
+};
+
 /// The transform of one scene object. World values are derived from the parent chain on demand and cached;
 /// any write marks the subtree dirty and bumps its version, which physics uses to follow moved objects.
 class Transform {
@@ -84,11 +96,22 @@ class Transform {
   /// stands still, nothing that places colliders has changed (the physics queries skip their walk).
   static std::uint64_t ChangeCount() { return changes_; }
 
+  /// One watcher per transform, told with `tag` at every change of placement; nullptr stops watching.
+  void SetWatcher(TransformWatcher* watcher, std::uint32_t tag) {
+    watcher_ = watcher;
+    watchTag_ = tag;
+  }
+  TransformWatcher* Watcher() const { return watcher_; }
+  std::uint32_t WatchTag() const { return watchTag_; }
+
  private:
   friend class SceneObject;
   friend class World;
   void MarkDirty();
   void Detach();
+  void TellWatcher() {
+    if (watcher_) watcher_->OnPlacementChanged(watchTag_);
+  }
 
   SceneObject& owner_;
   Transform* parent_ = nullptr;
@@ -100,6 +123,8 @@ class Transform {
   mutable Quaternion worldRotation_{};
   mutable bool dirty_ = true;
   std::uint32_t version_ = 0;
+  std::uint32_t watchTag_ = 0;
+  TransformWatcher* watcher_ = nullptr;
   static inline std::uint64_t changes_ = 0;
 };
 

@@ -340,6 +340,7 @@ void World::DestroyComponentNow(Component& c) {
   routines_.StopAll(c);
   c.destroyed_ = true;
   if (c.created_) c.OnDestroy();
+  c.OnDetach();
   RemoveComponentFromLists(c);
   SceneObject& o = *c.owner_;
   if (c.moments_ & Component::kTriggerMoments) --o.triggerListeners_;
@@ -380,6 +381,7 @@ void World::DestroyNow(SceneObject& root) {
       if (c.destroyed_) continue;
       c.destroyed_ = true;
       if (c.created_) c.OnDestroy();
+      c.OnDetach();
     }
   }
   root.transform_.Detach();

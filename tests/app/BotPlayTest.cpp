@@ -24,6 +24,7 @@
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
 #include "app/PeckProcess.h"
+#include "player/HeadCollision.h"
 #include "player/locomotion/LocomotionLevel.h"
 
 namespace peck {
@@ -175,6 +176,51 @@ TEST_F(BotInLocomotionLevel, AStepTowardNearBreadLandsBesideIt) {
     SceneObject::Destroy(bread);
     Frames(1);
   }
+}
+
+// Where pecks walk (a level, not a menu) a button out of reach is walked to and pressed from near by: once
+// a peck has carried the player, presses from afar are not made again.
+TEST_F(BotInLocomotionLevel, AButtonOutOfReachIsWalkedToWherePecksWalk) {
+  SceneObject* button = SceneObject::Create("Button");
+  button->transform().SetPosition({7, 1.0f, 13});
+  button->AddComponent<BoxCollider>()->size = {0.6f, 0.3f, 0.1f};
+  BotDriver& bot = Devices::Current().UseDriver<BotDriver>(6);
+  int farPresses = 0;
+  bool pressedNear = false;
+  for (int i = 0; i < 72 * 25 && !pressedNear; ++i) {
+    const int hard = bot.counts().hardThrusts;
+    const ObjectId goal = bot.GoalId();
+    Frames(1);
+    if (bot.counts().hardThrusts == hard || !(goal == button->Id())) continue;
+    if (Vector3::Distance(Head().Position(), button->transform().Position()) <= bot.reach)
+      pressedNear = true;
+    else
+      ++farPresses;
+  }
+  EXPECT_TRUE(pressedNear);
+  EXPECT_LE(farPresses, 1) << "only the first, before a peck has walked";
+  EXPECT_GE(bot.counts().walks, 2);
+}
+
+// A kick can leave the head inside a wall with the player locked, and the wall guard keeps the view black
+// until the head leaves: the bot waits through a black view as long as a scene change takes, then pulls
+// its head back out and plays on.
+TEST_F(BotInLocomotionLevel, AHeadLeftInAWallIsPulledBackOutOfTheBlack) {
+  HeadCollision* guard = rig->transform().Find("Head/WallGuard")->sceneObject().GetComponent<HeadCollision>();
+  ASSERT_NE(guard, nullptr);
+  Place({0, 0, 34});
+  rig->transform().SetPosition({0, 0, 34.6f});  // the head 0.1 m into the wall (its face at z 34.5)
+  Devices::Current().UseDriver<BotDriver>(3);
+  Frames(4);
+  ASSERT_TRUE(guard->blackedOut);
+  Frames(72 * 3);
+  EXPECT_TRUE(guard->blackedOut) << "a black view first is waited through";
+  int frames = 0;
+  while (guard->blackedOut && ++frames < 72 * 8) Frames(1);
+  EXPECT_FALSE(guard->blackedOut);
+  EXPECT_LT(Head().Position().z, 34.35f);
+  Frames(72 * 2);
+  EXPECT_FALSE(guard->blackedOut) << "the head stays out rather than straightening back into the wall";
 }
 
 // The whole runner on the match test level: the bot presses start with a hard peck, eats the bread on the
@@ -348,6 +394,71 @@ struct HeadRig {
   SceneObject* head = nullptr;
   std::vector<std::string> goals;  // the kind the bot was after, frame by frame
 };
+
+// With levels to play in turn, the bot presses the open pad whose turn comes next and moves on once the
+// press has taken it into the level (here the selection goes with its scene and comes back); a locked level
+// is passed over, and pads of levels not in the list wait until none in it is open.
+TEST(BotMenuTest, LevelsToPlayInTurnArePressedInTheListsOrder) {
+  struct Case {
+    const char* what;
+    std::vector<int> levels;
+    int locked;  // the pad showing its lock (0: none)
+    std::vector<std::string> presses;
+  } cases[] = {
+      {"round and round", {1, 2, 3}, 0, {"Pad1", "Pad2", "Pad3", "Pad1", "Pad2"}},
+      {"the list's order, a level listed twice", {3, 1, 3, 2}, 0, {"Pad3", "Pad1", "Pad3", "Pad2", "Pad3"}},
+      {"a locked level passed over", {1, 2, 3}, 2, {"Pad1", "Pad3", "Pad1", "Pad3"}},
+      {"none listed is open: the furthest open", {3}, 3, {"Pad2", "Pad2"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    HeadRig rig;
+    std::vector<SceneObject*> pads;
+    auto openSelection = [&] {
+      for (SceneObject* pad : pads) SceneObject::Destroy(pad);
+      pads.clear();
+      for (int level = 1; level <= 3; ++level) {
+        const std::string name = "Pad" + std::to_string(level);
+        // Below the eye, so that the first press comes after a turn of the head.
+        SceneObject* pad = rig.Thing(name.c_str(), {0.5f * static_cast<float>(level - 2), 1.3f, 2.2f});
+        SceneObject* lock = SceneObject::Create("Lock", pad);
+        lock->transform().SetLocalPosition({0, 0.15f, 0});
+        lock->AddComponent<MeshRenderer>()->SetEnabled(level == c.locked);
+        pads.push_back(pad);
+      }
+    };
+    openSelection();
+    BotDriver& bot = rig.world.Service<Devices>().UseDriver<BotDriver>(8);
+    bot.levels = c.levels;
+    std::vector<std::string> presses;
+    for (std::size_t i = 0; i < c.presses.size(); ++i) {
+      presses.push_back(rig.NextThrust(bot, 5));
+      for (SceneObject* pad : pads) SceneObject::Destroy(pad);
+      pads.clear();
+      for (int f = 0; f < 10; ++f) rig.world.Frame(kDt);
+      openSelection();
+    }
+    EXPECT_EQ(presses, c.presses);
+  }
+}
+
+// A pad's press that does not take (the selection stays) is made again, harder, before any other pad; once
+// it takes, the next level's turn comes.
+TEST(BotMenuTest, APadPressThatDidNotTakeIsMadeAgainBeforeTheNextLevelsTurn) {
+  HeadRig rig;
+  SceneObject* first = rig.Thing("Pad1", {-0.3f, 1.6f, 2.2f});
+  rig.Thing("Pad2", {0.3f, 1.6f, 2.2f});
+  BotDriver& bot = rig.world.Service<Devices>().UseDriver<BotDriver>(4);
+  bot.levels = {1, 2};
+  const float peak = bot.hardPeak;
+  EXPECT_EQ(rig.NextThrust(bot, 5), "Pad1");
+  EXPECT_EQ(rig.NextThrust(bot, 6), "Pad1");
+  EXPECT_GT(bot.hardPeak, peak);
+  EXPECT_EQ(bot.LevelTurn(), 0u);
+  SceneObject::Destroy(first);
+  EXPECT_EQ(rig.NextThrust(bot, 6), "Pad2");
+  EXPECT_EQ(bot.LevelTurn(), 1u) << "level 1 counted as entered once its pad went";
+}
 
 // What a player can eat: bread lying loose. Not what the grandma holds in her hand, not her switched-off
 // logos named after what she holds.

@@ -38,6 +38,13 @@ TEST(RunnerTest, BadSceneFilesAndOptionsExitNonZeroWithAOneLineReason) {
       {"--scene " PECK_TEST_DATA_DIR "/runner/nested-250.yaml", "nested more than 200 levels deep"},
       {"--scene " PECK_TEST_DATA_DIR "/runner/nested-120.yaml", "nested-120.yaml:3:"},
       {"--bot --head-trace " PECK_TEST_DATA_DIR "/traces/forward_thrust_72hz.csv", "give one of them"},
+      {"--bot --bot-levels 1,,3", "--bot-levels must be level numbers from 1 to 99, comma-separated (1,2,3), not 1,,3"},
+      {"--bot --bot-levels 0,1", "--bot-levels must be level numbers from 1 to 99"},
+      {"--bot --bot-levels 2,100", "--bot-levels must be level numbers from 1 to 99"},
+      {"--bot --bot-levels 1,+2", "--bot-levels must be level numbers from 1 to 99"},
+      {"--bot --bot-levels 1,2,", "--bot-levels must be level numbers from 1 to 99"},
+      {"--bot --bot-levels 1.5", "--bot-levels must be level numbers from 1 to 99"},
+      {"--bot-levels 1,2", "give --bot with it"},
       {"--frobnicate", "--frobnicate"},
       {"--content " + kTest + "/no-such-folder", "no such content folder"},
       {"--head-trace " PECK_TEST_DATA_DIR "/traces/bad_row.csv", "bad_row.csv line 4: column \"wy\""},
@@ -78,7 +85,7 @@ TEST(RunnerTest, HelpListsTheOptions) {
   const RunResult run = Peck("--help");
   EXPECT_EQ(run.exitCode, 0);
   for (const char* option : {"--fps", "--seconds", "--seed", "--log", "--scene", "--prefs", "--content", "--head-trace",
-                             "--bot", "--summary", "--telemetry", "--telemetry-objects", "--check"})
+                             "--bot", "--bot-levels", "--summary", "--telemetry", "--telemetry-objects", "--check"})
     EXPECT_NE(run.output.find(option), std::string::npos) << option;
   // The bounds of the run are stated where the options are.
   for (const char* bound : {"1 to 1000", "0 to 86400", "0 to 2^64-1"})

@@ -226,5 +226,51 @@ TEST(SoundPooler, WithoutAPlayerNothingIsCulled) {
   EXPECT_NE(scene.pooler->PlaySound(0, scene.At({0, 0, 500}), &scene.clip, false, 1, 1, 5, false), nullptr);
 }
 
+// A set filled in before it first runs, as scene data makes it: its creation asks for one spare emitter
+// per pooled sound beyond what the type has, and the type grows into those spares.
+TEST(SoundPooler, GrowsIntoSparesMadeForTheLiveSetsPooledSounds) {
+  AudioTestScene scene(1);
+  auto makeSet = [&](int pooled) {
+    SceneObject* owner = SceneObject::Create("owner");
+    owner->SetActive(false);
+    auto* set = owner->AddComponent<SoundManager>();
+    AudioElement sound;
+    sound.usePooler = true;
+    sound.poolerId = 0;
+    set->audios.assign(static_cast<std::size_t>(pooled), sound);
+    set->audios.push_back(AudioElement{});  // plays on its own sources: no emitter
+    AudioElement noType = sound;
+    noType.poolerId = 4;  // no such type: not counted
+    set->audios.push_back(noType);
+    owner->SetActive(true);
+    return set;
+  };
+  SoundManager* set = makeSet(3);
+  EXPECT_EQ(scene.pooler->SpareCount(), 2u);
+  scene.pooler->PrepareFor(*set);  // counted once
+  EXPECT_EQ(scene.pooler->SpareCount(), 2u);
+
+  SceneObject* spot = scene.At({0, 0, 1});
+  for (int i = 0; i < 3; ++i) ASSERT_NE(scene.pooler->PlaySound(0, spot, &scene.clip, false, 1, 1, 5, false), nullptr);
+  EXPECT_EQ(scene.pooler->SpareCount(), 0u);
+  ASSERT_EQ(scene.EmitterCount(), 3u);
+  EXPECT_EQ(scene.pooler->emitters[0].count, 3);
+  EXPECT_TRUE(scene.Logged(LogLevel::Log, "SOUND: Added emitter Sfx"));
+  for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(scene.Emitter(i)->IsPlaying());
+    EXPECT_EQ(scene.Emitter(i)->outputAudioMixerGroup, &scene.group);
+    EXPECT_EQ(scene.Emitter(i)->priority, 64);
+  }
+  // Beyond the spares the type still grows, by a new copy.
+  ASSERT_NE(scene.pooler->PlaySound(0, spot, &scene.clip, false, 1, 1, 5, false), nullptr);
+  EXPECT_EQ(scene.EmitterCount(), 4u);
+
+  // A set that is gone no longer counts: a new one asks only for what the four emitters do not cover.
+  SceneObject::Destroy(&set->sceneObject());
+  scene.world.Frame(AudioTestScene::kDt);
+  makeSet(5);
+  EXPECT_EQ(scene.pooler->SpareCount(), 1u);
+}
+
 }  // namespace
 }  // namespace peck::test

@@ -48,6 +48,12 @@ class Runner : public Component {
       log.push_back("tick");
     }
   }
+  // Keeps its own value across a wait, in its frame, and adds it up after the wait.
+  Task Holds(int value, long& sum) {
+    const int kept = value;
+    co_await NextFrame{};
+    sum += kept;
+  }
   Task StopsItself() {
     log.push_back("before");
     StopAllRoutines();
@@ -165,6 +171,21 @@ TEST_F(RoutineTest, InactiveObjectsStartNoRoutines) {
   Routine r = runner->StartRoutine(runner->Frames());
   EXPECT_FALSE(r.IsRunning());
   EXPECT_TRUE(runner->log.empty());
+}
+
+// Far more routines at once than the frame pool holds at first, started and ended in two waves: every frame
+// is its own (no two routines share storage) and frames given back are handed out again.
+TEST_F(RoutineTest, ThousandsAtOnceEachKeepTheirOwnFrame) {
+  constexpr int kCount = 5000;
+  for (int wave = 0; wave < 2; ++wave) {
+    long sum = 0;
+    std::vector<Routine> started;
+    for (int i = 1; i <= kCount; ++i) started.push_back(runner->StartRoutine(runner->Holds(i, sum)));
+    EXPECT_EQ(sum, 0);
+    world.Frame(0.1f);
+    EXPECT_EQ(sum, static_cast<long>(kCount) * (kCount + 1) / 2) << "wave " << wave;
+    for (const Routine& r : started) EXPECT_FALSE(r.IsRunning());
+  }
 }
 
 }  // namespace

@@ -141,6 +141,36 @@ TEST_F(SceneObjectTest, DestructionIsDeferredToTheEndOfTheFrame) {
   EXPECT_EQ(parentRef.Get(), nullptr);
 }
 
+// Counts its attach and detach moments, which come whether or not the component ever runs.
+class Counted : public Component {
+ public:
+  static inline int attached = 0;
+  void OnAttach() override { ++attached; }
+  void OnDetach() override { --attached; }
+};
+
+PECK_COMPONENT(Counted) {}
+
+TEST_F(SceneObjectTest, AttachAndDetachComeForComponentsThatNeverRun) {
+  Counted::attached = 0;
+  SceneObject* off = SceneObject::Create("off");
+  off->SetActive(false);
+  off->AddComponent<Counted>();
+  SceneObject* on = SceneObject::Create("on");
+  on->AddComponent<Counted>();
+  EXPECT_EQ(Counted::attached, 2);
+  world.MarkTemplate(*off);
+  SceneObject* copy = SceneObject::Instantiate(*off);  // a copy made switched off, as pools make them
+  EXPECT_EQ(Counted::attached, 3);
+  SceneObject::Destroy(off);
+  SceneObject::Destroy(on->GetComponent<Counted>());
+  world.Frame(0.1f);
+  EXPECT_EQ(Counted::attached, 1);
+  SceneObject::Destroy(copy);
+  world.Frame(0.1f);
+  EXPECT_EQ(Counted::attached, 0);
+}
+
 TEST_F(SceneObjectTest, AFreedSlotReusedByANewObjectDoesNotReviveOldReferences) {
   SceneObject* a = SceneObject::Create("a");
   Ref<SceneObject> old = a;

@@ -72,6 +72,51 @@ TEST(TransformTest, VersionGrowsWhenAnAncestorMoves) {
   EXPECT_GT(b->transform().Version(), before);
 }
 
+// A watcher hears every change of its transform's placement, including an ancestor's move, a new parent and
+// a layer change, and nothing of a sibling's move or of a transform it no longer watches.
+TEST(TransformTest, WatcherHearsOwnAncestorsAndLayerChanges) {
+  struct Recorder final : TransformWatcher {
+    std::vector<std::uint32_t> heard;
+    void OnPlacementChanged(std::uint32_t tag) override { heard.push_back(tag); }
+  } recorder;
+  World world;
+  SceneObject* root = SceneObject::Create("root");
+  SceneObject* child = SceneObject::Create("child", root);
+  SceneObject* sibling = SceneObject::Create("sibling", root);
+  SceneObject* elsewhere = SceneObject::Create("elsewhere");
+  child->transform().SetWatcher(&recorder, 7);
+  EXPECT_EQ(child->transform().Watcher(), &recorder);
+  EXPECT_EQ(child->transform().WatchTag(), 7u);
+
+  struct Case {
+    const char* what;
+    void (*change)(SceneObject* root, SceneObject* child, SceneObject* sibling, SceneObject* elsewhere);
+    std::size_t heard;
+  };
+  const Case cases[] = {
+      {"own move", [](SceneObject*, SceneObject* c, SceneObject*, SceneObject*) { c->transform().SetLocalPosition({1, 0, 0}); }, 1},
+      {"ancestor's turn", [](SceneObject* r, SceneObject*, SceneObject*, SceneObject*) { r->transform().Rotate({0, 90, 0}); }, 1},
+      {"sibling's move", [](SceneObject*, SceneObject*, SceneObject* s, SceneObject*) { s->transform().SetPosition({0, 3, 0}); }, 0},
+      {"layer", [](SceneObject*, SceneObject* c, SceneObject*, SceneObject*) { c->SetLayer(5); }, 1},
+      {"the same layer again", [](SceneObject*, SceneObject* c, SceneObject*, SceneObject*) { c->SetLayer(5); }, 0},
+      {"ancestor's layer", [](SceneObject* r, SceneObject*, SceneObject*, SceneObject*) { r->SetLayer(2); }, 0},
+      {"new parent", [](SceneObject*, SceneObject* c, SceneObject*, SceneObject* e) { c->transform().SetParent(&e->transform()); }, 1},
+      {"new parent's scale", [](SceneObject*, SceneObject*, SceneObject*, SceneObject* e) { e->transform().SetLocalScale({2, 2, 2}); }, 1},
+      {"old parent's move", [](SceneObject* r, SceneObject*, SceneObject*, SceneObject*) { r->transform().SetPosition({9, 0, 0}); }, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    recorder.heard.clear();
+    c.change(root, child, sibling, elsewhere);
+    EXPECT_EQ(recorder.heard.size(), c.heard);
+    for (std::uint32_t tag : recorder.heard) EXPECT_EQ(tag, 7u);
+  }
+  child->transform().SetWatcher(nullptr, 0);
+  recorder.heard.clear();
+  child->transform().SetPosition({4, 4, 4});
+  EXPECT_TRUE(recorder.heard.empty());
+}
+
 std::vector<std::string> calls;
 
 class Target : public Component {

@@ -31,7 +31,11 @@ constexpr float kStayTime = 60;      // seconds in a scene before a way out is t
 constexpr float kUnderFeet = 0.6f;   // metres from the eye, horizontally, within which a thing is under the feet
 constexpr float kLeanSide = 0.25f;   // metres the head leans aside to see past a thing in the way
 constexpr float kLeanUp = 0.12f;     // metres it rises on tiptoe
-constexpr float kLeanSpeed = 0.4f;   // m/s of leaning, too slow to read as a thrust     // metres from a thing a step toward it aims to land (beside it, in reach)
+constexpr float kLeanSpeed = 0.4f;   // m/s of leaning, too slow to read as a thrust
+constexpr float kEnterTime = 5;      // seconds a level pad's press has to take the player into the level
+constexpr float kBlackTime = 4;      // seconds of black view after which it is no scene change but a wall
+constexpr float kLeanOutEvery = 1.5f;  // seconds the head tries each way out of a wall
+constexpr float kLeanBack = 0.4f;    // metres the head pulls back out of a wall
 
 // The level a pad or level button stands for, read from the number in its label ("Pad3", "Level02Pad"),
 // 0 for other buttons.
@@ -145,8 +149,22 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
   if (pressCheck_ > 0 && (pressCheck_ -= dt) <= 0 && eye &&
       Vector3::Distance(eye->Position(), pressedAt_) > 1.0f)
     menuPause_ = kMenuPause;
+  // Whether pecks walk in this scene (they do not in a menu): a thrust that carried the eye a good way.
+  if (eye) eyeAt_ = eye->Position();
+  if (thrustCheck_ > 0 && (thrustCheck_ -= dt) <= 0 && eye && Vector3::Distance(eyeAt_, thrustFrom_) > 1.0f)
+    walksHere_ = true;
   for (auto* list : {&ignored_, &pressed_})
     for (auto it = list->begin(); it != list->end();) it = (it->second -= dt) <= 0 ? list->erase(it) : it + 1;
+  // A level pad's press has taken once the view goes black for the scene change or the pad is gone with
+  // the level selection.
+  if (enteringLevel_ > 0) {
+    if (covered_ || !ResolveObject(enteringPad_)) {
+      Entered(enteringLevel_);
+      enteringLevel_ = 0;
+    } else if ((enteringLeft_ -= dt) <= 0) {
+      enteringLevel_ = 0;
+    }
+  }
 
   float accel = 0;
   yawRate_ = pitchRate_ = 0;
@@ -164,11 +182,23 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
       }
       sinceReveal_ = covered_ ? 0 : sinceReveal_ + dt;
       if (covered_) {
-        // The view is black (a scene changing): a player waits, head up, and turns nothing.
+        walksHere_ = false;
+        // The view is black (a scene changing): a player waits, head up, and turns nothing. Black for
+        // longer than a scene change takes, the head is in a wall: the player pulls it back out, trying
+        // back, back and aside, and up in turn.
         wantYaw_ = wantPitch_ = 0;
         goal_ = {};
         goalKind_ = -1;
+        if ((blackFor_ += dt) > kBlackTime) {
+          const Vector3 ways[] = {{0, 0, -kLeanBack}, {-kLeanSide, 0, -kLeanBack}, {kLeanSide, 0, -kLeanBack},
+                                  {0, kLeanUp, -kLeanBack}};
+          wantOutOfWall_ = ways[static_cast<int>((blackFor_ - kBlackTime) / kLeanOutEvery) % 4];
+        }
       } else {
+        // Out of a wall the head stays where it came out, or it would go straight back in; the next scene
+        // puts the player somewhere new, and the head stands straight again.
+        if (blackFor_ > 0 && blackFor_ <= kBlackTime) wantOutOfWall_ = {};
+        blackFor_ = 0;
         Decide(*eye, dt);
       }
     }
@@ -206,8 +236,10 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
     const Vector3 toward = wantLean_ - lean_;
     const float step = kLeanSpeed * dt;
     lean_ = toward.Magnitude() <= step ? wantLean_ : lean_ + toward.Normalized() * step;
+    const Vector3 out = wantOutOfWall_ - outOfWall_;
+    outOfWall_ = out.Magnitude() <= step ? wantOutOfWall_ : outOfWall_ + out.Normalized() * step;
   }
-  out.head.position = rest_ + lean_ + Vector3::Forward() * offset_;
+  out.head.position = rest_ + outOfWall_ + lean_ + Vector3::Forward() * offset_;
   // The head accelerates along the rig's forward axis; the headset reports that in its own axes, with z
   // toward the back of the head.
   const Vector3 local = Quaternion::Inverse(rotation) * (Vector3::Forward() * accel);
@@ -299,6 +331,18 @@ int BotDriver::PressCount(const std::string& name) const {
   return 0;
 }
 
+int BotDriver::TurnsUntil(int level) const {
+  const std::size_t count = levels.size();
+  for (std::size_t step = 0; step < count; ++step)
+    if (levels[(levelTurn_ + step) % count] == level) return static_cast<int>(step);
+  return -1;
+}
+
+void BotDriver::Entered(int level) {
+  const int step = TurnsUntil(level);
+  if (step >= 0) levelTurn_ = (levelTurn_ + static_cast<std::size_t>(step) + 1) % levels.size();
+}
+
 bool BotDriver::Skipped(ObjectId id, int kind) const {
   if (kind == AvoidedKind()) return true;
   if (interests[static_cast<std::size_t>(kind)].menu && menuPause_ > 0) return true;
@@ -368,16 +412,24 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   // thing in view, nearest first, now and then another one of the same importance.
   // Among buttons of one importance, the ones pressed least often in this run come first (a level pad
   // played already waits behind the next one).
-  // Level pads that show as open rank by their level, the furthest first (the next level to play).
+  // Level pads that show as open rank by their level, the furthest first (the next level to play); with
+  // levels to play in turn, the pad whose turn comes soonest ranks above them all.
   auto rank = [&](const VisibleObject& seen) {
     const Interest& interest = interests[static_cast<std::size_t>(seen.kind)];
-    if (!interest.menu) return interest.priority * 1000;
+    if (!interest.menu) return interest.priority * 100000;
     const std::string& name = seen.object->Name();
-    return interest.priority * 1000 + LevelNumber(name) * 10 - std::min(PressCount(name), 9);
+    const int level = LevelNumber(name);
+    const int turns = level > 0 ? TurnsUntil(level) : -1;
+    const int order = turns >= 0 ? 10000 + (100 - std::min(turns, 99)) * 10 : level * 10;
+    return interest.priority * 100000 + order - std::min(PressCount(name), 9);
   };
+  // With levels to play in turn, a level pad's press is given time to take before another pad is pressed:
+  // one that did not take is pressed again, harder, rather than its turn passed over.
   auto skipped = [&](const VisibleObject& seen) {
-    return Skipped(seen.id, seen.kind) ||
-           (interests[static_cast<std::size_t>(seen.kind)].menu && ShowsLock(*seen.object));
+    if (Skipped(seen.id, seen.kind)) return true;  // also every kind left alone, which has no interest
+    if (!interests[static_cast<std::size_t>(seen.kind)].menu) return false;
+    return ShowsLock(*seen.object) || (!levels.empty() && enteringLevel_ > 0 && !(seen.id == enteringPad_) &&
+                                       LevelNumber(seen.object->Name()) > 0);
   };
   const VisibleObject* best = nullptr;
   const VisibleObject* current = nullptr;
@@ -504,7 +556,9 @@ void BotDriver::Decide(const Transform& eye, float dt) {
     }
     return;
   }
-  const bool walk = !interest.menu && goal->distance > reach;
+  // A button out of reach in a scene where pecks walk (an exit sign across the level) is walked to, unless it
+  // hangs on the rig and comes along.
+  const bool walk = (!interest.menu || (walksHere_ && !RidesWithRig(eye, *goal->object))) && goal->distance > reach;
   if (walk) {
     pitch = std::clamp(pitch, -10.0f, 25.0f);  // look ahead while walking, not at the feet
     // A step carries a fixed length: toward a thing nearer than that it is taken a little to one side, so
@@ -537,10 +591,10 @@ void BotDriver::Decide(const Transform& eye, float dt) {
     goalKind_ = -1;
     return;
   }
-  const bool hard = interest.menu || (!walk && random_.Value() < hardChance);
+  const bool hard = !walk && (interest.menu || random_.Value() < hardChance);
   StartThrust(hard, walk, dt);
   aimTime_ = 0;
-  if (interest.menu) {
+  if (interest.menu && !walk) {
     // A button still there after being pressed did not take the press: the next presses are harder, as a
     // player pecks harder at a menu that does not answer.
     const bool again = std::any_of(pressed_.begin(), pressed_.end(), [&](const auto& p) { return p.first == goal_; });
@@ -553,6 +607,11 @@ void BotDriver::Decide(const Transform& eye, float dt) {
         pressCounts_.emplace_back(button->Name(), 1);
       else
         ++it->second;
+      if (const int level = LevelNumber(button->Name()); level > 0) {
+        enteringPad_ = goal_;
+        enteringLevel_ = level;
+        enteringLeft_ = kEnterTime;
+      }
     }
     // A pressed button has done its part; it is pressed again only if it is still there a while later.
     // If the press carried the player forward instead, the buttons are not live now: leave them for a while.
@@ -621,6 +680,8 @@ void BotDriver::StartThrust(bool hard, bool walk, float dt) {
   thrustLength_ = FramesOf(hard ? hardTime : peckTime, dt, 2);
   wantYaw_ = yaw_;
   wantPitch_ = pitch_;
+  thrustFrom_ = eyeAt_;
+  thrustCheck_ = 0.6f;
   ++counts_.thrusts;
   if (hard) ++counts_.hardThrusts;
   if (walk) ++counts_.walks;

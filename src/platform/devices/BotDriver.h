@@ -1,6 +1,7 @@
 #pragma once
 // The bot player: a device driver that plays the game through the head and the controller alone.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -74,6 +75,12 @@ class BotDriver : public DeviceDriver {
   float hardChance = 0.3f;   ///< share of pecks at things made hard
   float lookEvery = 0.05f;   ///< seconds between looks through the camera
   float glanceEvery = 4;     ///< seconds between glances up and ahead, on average; every third looks behind
+  /// Levels to play in turn from the level selection, by number (a number may come more than once). The bot
+  /// goes for the open pad that comes next in this list after the level it entered last, and moves on once a
+  /// press has taken it into a level (the view goes black or the pad goes away). Pads of levels not in the
+  /// list are pressed only when no listed one is open. Empty: the furthest open pad first, the next level a
+  /// player would play.
+  std::vector<int> levels;
 
   void Sample(long frame, DeviceFrame& out) override;
 
@@ -86,6 +93,8 @@ class BotDriver : public DeviceDriver {
   ObjectId GoalId() const { return goal_; }
   /// Whether the latest look saw the match's end sign on the head-locked display.
   bool MatchOver() const { return matchOver_; }
+  /// Where the bot has got to in `levels`: the index of the entry it plays next.
+  std::size_t LevelTurn() const { return levelTurn_; }
 
  private:
   enum class Phase { Aim, Settle, Thrust, Return };
@@ -99,6 +108,9 @@ class BotDriver : public DeviceDriver {
   void Snap(int direction);
   bool Skipped(ObjectId id, int kind) const;
   int PressCount(const std::string& name) const;
+  /// How many entries of `levels` from the current turn on the first one for `level` is (-1: not listed).
+  int TurnsUntil(int level) const;
+  void Entered(int level);
   bool ClearAim(Vector3 eye, const VisibleObject& goal, Vector3& aim) const;
   /// The kind given to things the bot leaves alone (one past the interests).
   int AvoidedKind() const { return static_cast<int>(interests.size()); }
@@ -144,9 +156,17 @@ class BotDriver : public DeviceDriver {
   };
   std::vector<Memory> memory_;
 
+  Vector3 eyeAt_;         // where the eye is this frame
+  Vector3 thrustFrom_;    // where the eye was at the last thrust
+  float thrustCheck_ = 0; // seconds until the bot looks whether that thrust carried it
+  bool walksHere_ = false;  // a thrust has carried the player since the view was last black
   Vector3 pressedAt_;     // where the eye was at the last button press
   float pressCheck_ = 0;  // seconds until the bot looks whether that press walked instead
   float menuPause_ = 0;   // seconds left of leaving the buttons alone
+  std::size_t levelTurn_ = 0;  // the entry of `levels` to play next
+  ObjectId enteringPad_;       // the level pad pressed last, until its press has taken or been given up
+  int enteringLevel_ = 0;      // its level
+  float enteringLeft_ = 0;     // seconds left to see whether that press took
 
   int stick_ = 0;        // thumbstick direction being held (-1, 0, 1)
   int stickFrames_ = 0;  // frames left to hold it
@@ -162,6 +182,8 @@ class BotDriver : public DeviceDriver {
   bool matchOver_ = false;  // the display shows the match's end sign
   bool covered_ = false;    // the display's black cover is drawn
   float sinceReveal_ = 0;   // seconds since the view last came out of black
+  float blackFor_ = 0;      // seconds the view has been black
+  Vector3 outOfWall_, wantOutOfWall_;  // how far the head has pulled back out of a wall, and where to
   int searchStep_ = 0;      // where the look round for the match screen's buttons has got to
 
   Wander wander_ = Wander::None;

@@ -18,7 +18,28 @@ namespace peck {
 
 Collider::~Collider() = default;
 
-void Collider::OnActivate() { detail::PhysicsAccess::Of(sceneObject().world()).AddCollider(*this); }
+// Counted as soon as there is a physics service to count it (a copy made in a running level is counted as
+// it is made, even switched off); the service is not made early for it.
+void Collider::Count(bool makeService) {
+  if (counted_) return;
+  PhysicsWorld* physics = makeService ? &PhysicsWorld::Of(sceneObject().world()) : sceneObject().world().FindService<PhysicsWorld>();
+  if (!physics) return;
+  counted_ = true;
+  detail::PhysicsAccess::Of(*physics).ColliderMade();
+}
+
+void Collider::OnAttach() { Count(false); }
+void Collider::OnCreate() { Count(false); }
+
+void Collider::OnDetach() {
+  if (!counted_) return;
+  if (auto* physics = sceneObject().world().FindService<PhysicsWorld>()) detail::PhysicsAccess::Of(*physics).ColliderGone();
+}
+
+void Collider::OnActivate() {
+  Count(true);
+  detail::PhysicsAccess::Of(sceneObject().world()).AddCollider(*this);
+}
 
 void Collider::OnDeactivate() {
   if (auto* physics = sceneObject().world().FindService<PhysicsWorld>())

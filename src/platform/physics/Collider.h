@@ -69,10 +69,16 @@ class Collider : public Component {
   /// World position and rotation of the shape's frame: the object's pose moved by `center`.
   virtual void Frame(Vector3& position, Quaternion& rotation) const;
 
+  void OnAttach() override;
+  void OnCreate() override;
   void OnActivate() override;
   void OnDeactivate() override;
+  void OnDetach() override;
 
  private:
+  // Counted by the physics service, which keeps a record ready for each one there is.
+  bool counted_ = false;
+  void Count(bool makeService);
   friend class detail::PhysicsImpl;
   friend class CharacterController;
   detail::ColliderState* state_ = nullptr;  // set while registered with the physics world

@@ -234,32 +234,52 @@ bool SweepToBox(const btVector3& o, const btVector3& d, const btVector3& h, btSc
   return best <= 1;
 }
 
-// The nearest hit of a swept sphere over the broadphase's candidates: exact tests for standalone boxes,
-// spheres and capsules, Bullet's general sweep for the rest (bodies' compounds, meshes). Colliders the
-// sphere overlaps at its start are passed over, as the general sweep's skip list does.
-struct NearestSweep : btBroadphaseRayCallback {
+// Hits of a swept sphere over the broadphase's candidates: exact tests for boxes, spheres and capsules
+// (standalone, or a body's single shape), Bullet's general sweep for the rest (bodies' compounds, meshes).
+// Colliders the sphere overlaps at its start are passed over, as the general sweep's skip list does. Keeps
+// the nearest hit, or with `hits` every hit, one per collider.
+struct CandidateSweep : btBroadphaseRayCallback {
   PhysicsImpl* impl;
   std::uint32_t mask;
   bool triggers;
+  bool exact = true;  // off: every shape takes the general sweep
   btVector3 from, to, d;
   btScalar r;
   const btConvexShape* castShape;
-  SweepCallback* general;  // receives the general sweeps' hits
-  bool startOverlapsKnown = false;  // the general sweep's skip list is made the first time it is needed
+  SweepCallback* general;  // receives the general sweeps' hits; its skip list holds the start overlaps
+  bool startOverlapsKnown = false;  // the skip list is made the first time it is needed
+  std::vector<QueryHit>* hits = nullptr;
   QueryHit best;
   bool found = false;
+
+  CandidateSweep(PhysicsImpl* owner, std::uint32_t layers, bool withTriggers, Vector3 start, Vector3 end, float radius,
+                 const btConvexShape* shape, SweepCallback* generalSweep)
+      : impl(owner), mask(layers), triggers(withTriggers), from(ToBt(start)), to(ToBt(end)), d(to - from), r(radius),
+        castShape(shape), general(generalSweep) {
+    const btVector3 direction = d.normalized();
+    for (int i = 0; i < 3; ++i) {
+      m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
+      m_signs[i] = m_rayDirectionInverse[i] < 0;
+    }
+    m_lambda_max = direction.dot(d);
+  }
+
+  void Run(btBroadphaseInterface& broadphase) {
+    const btVector3 reach(r, r, r);
+    broadphase.rayTest(from, to, *this, -reach, reach);
+  }
 
   bool process(const btBroadphaseProxy* proxy) override {
     if (!ObjectPasses(proxy, mask, triggers)) return true;
     auto* object = static_cast<btCollisionObject*>(proxy->m_clientObject);
     const btCollisionShape* shape = object->getCollisionShape();
     const int type = shape->getShapeType();
-    const bool primitive = (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE ||
+    const bool primitive = exact &&
+                           (type == BOX_SHAPE_PROXYTYPE || type == SPHERE_SHAPE_PROXYTYPE ||
                             type == CAPSULE_SHAPE_PROXYTYPE) &&
                            shape->getLocalScaling() == btVector3(1, 1, 1);
     ColliderState* c = primitive ? impl->Lookup(object, -1) : nullptr;
     if (!c) {
-      // The general sweep, with the skip list made the first time it is needed.
       if (!startOverlapsKnown) {
         impl->GatherStartOverlaps(FromBt(from), static_cast<float>(r), mask, triggers);
         startOverlapsKnown = true;
@@ -270,6 +290,8 @@ struct NearestSweep : btBroadphaseRayCallback {
       return true;
     }
     if (!impl->Accept(c, mask, triggers)) return true;
+    // All hits list the start overlaps apart, found by the contact test.
+    if (hits && std::find(general->skip->begin(), general->skip->end(), c) != general->skip->end()) return true;
     const btTransform& frame = object->getWorldTransform();
     const btTransform inverse = frame.inverse();
     const btVector3 o = inverse * from;
@@ -299,12 +321,17 @@ struct NearestSweep : btBroadphaseRayCallback {
       if (!SweepToBox(o, dl, h, r, t)) return true;
       surface = ClosestOnBox(o + dl * t, h);
     }
-    if (found && t >= best.fraction) return true;
+    if (!hits && found && t >= best.fraction) return true;
     const btVector3 centre = o + dl * t;
     btVector3 normal = centre - surface;
     normal = normal.fuzzyZero() ? -dl.normalized() : normal.normalized();
+    const QueryHit hit{c, static_cast<float>(t), FromBt(frame * surface), FromBt(frame.getBasis() * normal)};
+    if (hits) {
+      hits->push_back(hit);  // a standalone object or a single-shape body is one collider, met once
+      return true;
+    }
     found = true;
-    best = {c, static_cast<float>(t), FromBt(frame * surface), FromBt(frame.getBasis() * normal)};
+    best = hit;
     return true;
   }
 };
@@ -378,24 +405,9 @@ bool PhysicsImpl::SphereNearest(Vector3 from, Vector3 to, float radius, std::uin
   general.skip = &startOverlaps_;
   general.hits = nullptr;
   startOverlaps_.clear();
-  NearestSweep sweep;
-  sweep.impl = this;
-  sweep.mask = mask;
-  sweep.triggers = triggers;
-  sweep.from = ToBt(from);
-  sweep.to = ToBt(to);
-  sweep.d = sweep.to - sweep.from;
-  sweep.r = radius;
-  sweep.castShape = &querySphere_;
-  sweep.general = &general;
-  const btVector3 direction = sweep.d.normalized();
-  for (int i = 0; i < 3; ++i) {
-    sweep.m_rayDirectionInverse[i] = direction[i] == 0 ? btScalar(BT_LARGE_FLOAT) : btScalar(1) / direction[i];
-    sweep.m_signs[i] = sweep.m_rayDirectionInverse[i] < 0;
-  }
-  sweep.m_lambda_max = direction.dot(sweep.d);
-  const btVector3 reach(radius, radius, radius);
-  broadphase_->rayTest(sweep.from, sweep.to, sweep, -reach, reach);
+  CandidateSweep sweep(this, mask, triggers, from, to, radius, &querySphere_, &general);
+  sweep.exact = exactSweeps;
+  sweep.Run(*broadphase_);
   const QueryHit* best = nullptr;
   if (sweep.found) best = &sweep.best;
   if (general.found && (!best || general.best.fraction < best->fraction)) {
@@ -412,21 +424,25 @@ int PhysicsImpl::SphereAll(Vector3 from, Vector3 to, float radius, std::uint32_t
                            std::vector<RaycastHit>& out) {
   out.clear();
   queryHits_.clear();
+  radius = std::max(radius, 1e-4f);
   GatherStartOverlaps(from, radius, mask, triggers);
   const Vector3 dir = (to - from).Normalized();
   for (ColliderState* c : startOverlaps_) queryHits_.push_back({c, 0, c->collider->ClosestPoint(from), -dir});
   const std::size_t overlapping = queryHits_.size();
   if (from != to) {
-    SweepCallback cb;
-    cb.impl = this;
-    cb.mask = mask;
-    cb.triggers = triggers;
-    cb.all = true;
-    cb.skip = &startOverlaps_;
-    cb.hits = &queryHits_;
-    querySphere_.setUnscaledRadius(std::max(radius, 1e-4f));
-    dynamics_->convexSweepTest(&querySphere_, btTransform(btQuaternion::getIdentity(), ToBt(from)),
-                               btTransform(btQuaternion::getIdentity(), ToBt(to)), cb, 0);
+    SweepCallback general;
+    general.impl = this;
+    general.mask = mask;
+    general.triggers = triggers;
+    general.all = true;
+    general.skip = &startOverlaps_;
+    general.hits = &queryHits_;
+    querySphere_.setUnscaledRadius(radius);
+    CandidateSweep sweep(this, mask, triggers, from, to, radius, &querySphere_, &general);
+    sweep.exact = exactSweeps;
+    sweep.startOverlapsKnown = true;
+    sweep.hits = &queryHits_;
+    sweep.Run(*broadphase_);
   }
   for (std::size_t i = overlapping; i < queryHits_.size(); ++i)
     if (Vector3::Dot(queryHits_[i].normal, dir) > 0) queryHits_[i].normal = -queryHits_[i].normal;

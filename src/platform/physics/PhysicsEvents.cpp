@@ -164,7 +164,7 @@ void PhysicsImpl::DeliverEvents() {
     auto live = [&]() -> PairRecord* {
       if (!Valid(p.slotA, p.serialA) || !Valid(p.slotB, p.serialB)) return nullptr;
       if (e.link) {
-        return links_[e.link - 1].key == e.key ? &linkPairs_[e.link - 1] : nullptr;
+        return triggerLinks_[e.link - 1].key == e.key ? &triggerPairs_[e.link - 1] : nullptr;
       }
       return FindCurrent(e.key);
     };

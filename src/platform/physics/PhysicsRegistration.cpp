@@ -1,5 +1,6 @@
 // The physics service: colliders and bodies joining and leaving, and the records that tie them to Bullet.
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 
 #include "platform/Log.h"
@@ -9,12 +10,30 @@
 
 namespace peck::detail {
 
+namespace {
+// Colliders a body record has room for before its lists grow.
+constexpr std::size_t kAttachedRoom = 8;
+
+std::unique_ptr<BodyState> MakeBodyRecord() {
+  auto b = std::make_unique<BodyState>();
+  b->solids.reserve(kAttachedRoom);
+  b->children.reserve(kAttachedRoom);
+  b->triggers.reserve(kAttachedRoom);
+  return b;
+}
+}  // namespace
+
+void PhysicsImpl::MakeColliderRecord(std::uint32_t slot) {
+  colliders_[slot] = std::make_unique<ColliderState>();
+  watch_.emplace_back();
+  links_.emplace_back();
+  // Each slot is listed at most once, so the list never grows inside a frame.
+  if (changed_.capacity() < links_.size()) changed_.reserve(2 * links_.size());
+}
+
 ColliderState& PhysicsImpl::NewColliderState() {
   const std::uint32_t slot = colliders_.Acquire();
-  if (!colliders_[slot]) {
-    colliders_[slot] = std::make_unique<ColliderState>();
-    watch_.emplace_back();
-  }
+  if (!colliders_[slot]) MakeColliderRecord(slot);
   ColliderState& c = *colliders_[slot];
   c.slot = slot;
   c.serial = nextSerial_++;
@@ -23,11 +42,26 @@ ColliderState& PhysicsImpl::NewColliderState() {
 
 BodyState& PhysicsImpl::NewBodyState() {
   const std::uint32_t slot = bodies_.Acquire();
-  if (!bodies_[slot]) bodies_[slot] = std::make_unique<BodyState>();
+  if (!bodies_[slot]) bodies_[slot] = MakeBodyRecord();
   BodyState& b = *bodies_[slot];
   b.slot = slot;
   b.serial = nextSerial_++;
   return b;
+}
+
+// A pooled copy is made switched on and put away at once, so that it joins while the table has free slots;
+// switched on again in play, with more copies out than ever before, it would need a new record. There is
+// therefore a record for every collider and body that exists, made when the component is.
+void PhysicsImpl::ColliderMade() {
+  ++madeColliders_;
+  while (colliders_.Size() - 1 < static_cast<std::size_t>(madeColliders_)) MakeColliderRecord(colliders_.AddFree());
+  ReserveStepArrays();
+}
+
+void PhysicsImpl::BodyMade() {
+  ++madeBodies_;
+  while (bodies_.Size() - 1 < static_cast<std::size_t>(madeBodies_)) bodies_[bodies_.AddFree()] = MakeBodyRecord();
+  ReserveStepArrays();
 }
 
 BodyState* PhysicsImpl::FindBody(const Collider& collider) const {
@@ -77,8 +111,9 @@ void PhysicsImpl::AddCollider(Collider& collider) {
   c.childIndex = -1;
   collider.state_ = &c;
   watch_[c.slot] = {&collider.transform(), &collider.sceneObject(), 0, 0, true};
-  watchDirty_ = true;
+  StartWatching(c);
   ++colliderCount_;
+  ReserveStepArrays();
   if (!c.controller) Attach(c, FindBody(collider));
 }
 
@@ -98,14 +133,15 @@ void PhysicsImpl::RemoveCollider(Collider& collider) {
   current_.erase(std::remove_if(current_.begin(), current_.end(),
                                 [serial](const PairRecord& p) { return p.serialA == serial || p.serialB == serial; }),
                  current_.end());
-  for (std::uint32_t i = 0; i < links_.size(); ++i)
-    if (const std::uint64_t key = links_[i].key;
+  for (std::uint32_t i = 0; i < triggerLinks_.size(); ++i)
+    if (const std::uint64_t key = triggerLinks_[i].key;
         key != 0 && (static_cast<std::uint32_t>(key >> 32) == serial || static_cast<std::uint32_t>(key) == serial)) {
-      exitScratch_.push_back(linkPairs_[i]);
+      exitScratch_.push_back(triggerPairs_[i]);
       FreeLink(i);
     }
   const std::size_t end = exitScratch_.size();
   // Free the record before delivering: handlers may register colliders that reuse the slot.
+  StopWatching(c);
   c.serial = 0;
   c.collider = nullptr;
   c.controller = nullptr;
@@ -147,6 +183,7 @@ void PhysicsImpl::AddBody(Rigidbody& rb) {
   b.kinematic = rb.isKinematic;
   rb.state_ = &b;
   ++bodyCount_;
+  ReserveStepArrays();
   // Bodies register as a level is made (pools included): the solver grows its arrays then, not in a step.
   if (bodyCount_ > reservedBodies_) {
     reservedBodies_ = std::max(2 * bodyCount_, 64);
@@ -189,8 +226,53 @@ void PhysicsImpl::RemoveBody(Rigidbody& rb) {
 
 void PhysicsImpl::MarkForBuild(ColliderState& c) {
   c.needsBuild = true;
-  watchDirty_ = true;
   if (c.slot < watch_.size()) watch_[c.slot].dirty = true;
+  ListChanged(c.slot);
+}
+
+void PhysicsImpl::ChangeHook::OnPlacementChanged(std::uint32_t slot) {
+  for (; slot; slot = impl.links_[slot].next) impl.ListChanged(slot);
+}
+
+void PhysicsImpl::StartWatching(ColliderState& c) {
+  Transform& t = c.collider->transform();
+  assert((!t.Watcher() || t.Watcher() == &changeHook_) && "a transform has one watcher");
+  links_[c.slot].next = t.Watcher() == &changeHook_ ? t.WatchTag() : 0;
+  t.SetWatcher(&changeHook_, c.slot);
+}
+
+void PhysicsImpl::StopWatching(ColliderState& c) {
+  Transform& t = c.collider->transform();
+  Link& link = links_[c.slot];
+  if (t.Watcher() == &changeHook_) {
+    if (t.WatchTag() == c.slot) {
+      t.SetWatcher(link.next ? &changeHook_ : nullptr, link.next);
+    } else {
+      for (std::uint32_t s = t.WatchTag(); s; s = links_[s].next)
+        if (links_[s].next == c.slot) {
+          links_[s].next = link.next;
+          break;
+        }
+    }
+  }
+  link.next = 0;  // `listed` stays: the slot is still in the list, and a sync passes over a freed one
+}
+
+void PhysicsImpl::ListChanged(std::uint32_t slot) {
+  Link& link = links_[slot];
+  if (link.listed) return;
+  link.listed = true;
+  changed_.push_back(slot);
+}
+
+void PhysicsImpl::ClearChanged() {
+  std::size_t kept = 0;
+  for (const std::uint32_t slot : changed_) {
+    const ColliderState& c = *colliders_[slot];
+    if (c.serial && c.needsBuild) changed_[kept++] = slot;
+    else links_[slot].listed = false;
+  }
+  changed_.resize(kept);
 }
 
 bool PhysicsImpl::Valid(std::uint32_t slot, std::uint32_t serial) const {

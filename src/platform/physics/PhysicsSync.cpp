@@ -35,17 +35,16 @@ void PhysicsImpl::Sync(bool full) {
       if (c->serial && !c->controller) Attach(*c, FindBody(*c->collider));
   }
 
-  // Between steps, a query finds nothing to do when no transform moved, no layer changed and no collider
-  // waits for a build since the last look: the walks over every collider are skipped.
-  const bool unchanged = !full && !watchDirty_ && Transform::ChangeCount() == syncedChanges_;
+  // A step looks at every collider (edits of shape fields and of the trigger flag have no change hook); a
+  // query only at the colliders listed since the last look, in slot order as a step would take them.
+  const bool anyMoved = full || Transform::ChangeCount() != syncedChanges_;
   syncedChanges_ = Transform::ChangeCount();
-  watchDirty_ = false;  // set again by anything marked for a build from here on
+  if (!full) std::sort(changed_.begin(), changed_.end());
+  const std::size_t walked = full ? colliders_.Size() : changed_.size();
 
   // Colliders: layer, trigger flag, shape and pose.
-  for (std::uint32_t slot = 1; !unchanged && slot < colliders_.Size(); ++slot) {
-    // Queries run often: between steps only colliders that moved, changed layer or wait for a build are
-    // looked at closely (from a compact list); edits of shape fields (size, radius, ...) and of the
-    // trigger flag of colliders that stay put reach the simulation at the next step.
+  for (std::size_t i = full ? 1 : 0; i < walked; ++i) {
+    const std::uint32_t slot = full ? static_cast<std::uint32_t>(i) : changed_[i];
     Watch& w = watch_[slot];
     if (!w.transform) continue;
     if (!full && !w.dirty && w.version == w.transform->Version() && w.layer == w.object->Layer()) continue;
@@ -137,9 +136,8 @@ void PhysicsImpl::Sync(bool full) {
     if (b.dirty) RemoveBodyFromWorld(b);
   }
   // Shapes and standalone objects.
-  for (auto& cp : colliders_) {
-    if (unchanged) break;
-    ColliderState& c = *cp;
+  for (std::size_t i = full ? 1 : 0; i < walked; ++i) {
+    ColliderState& c = *colliders_[full ? static_cast<std::uint32_t>(i) : changed_[i]];
     if (!c.serial || !c.needsBuild) continue;
     RemoveStandalone(c);
     BuildShape(c);
@@ -155,7 +153,7 @@ void PhysicsImpl::Sync(bool full) {
 
   // Bodies whose transforms were set: placed there (a teleport; kinematic bodies keep no velocity from it).
   for (auto& bp : bodies_) {
-    if (unchanged) break;
+    if (!anyMoved) break;
     BodyState& b = *bp;
     if (!b.serial || !b.inWorld) continue;
     const std::uint32_t version = b.rb->transform().Version();
@@ -168,6 +166,7 @@ void PhysicsImpl::Sync(bool full) {
     PlaceRidingTriggers(b);
     b.version = version;
   }
+  ClearChanged();
 }
 
 }  // namespace peck::detail

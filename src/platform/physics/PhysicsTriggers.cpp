@@ -131,18 +131,18 @@ std::uint32_t PhysicsImpl::NewLink() {
     index = freeLinks_.back();
     freeLinks_.pop_back();
   } else {
-    index = static_cast<std::uint32_t>(links_.size());
-    links_.emplace_back();
-    linkPairs_.emplace_back();
+    index = static_cast<std::uint32_t>(triggerLinks_.size());
+    triggerLinks_.emplace_back();
+    triggerPairs_.emplace_back();
   }
-  links_[index] = TriggerLink{};
-  linkPairs_[index] = PairRecord{};
+  triggerLinks_[index] = TriggerLink{};
+  triggerPairs_[index] = PairRecord{};
   ++liveLinks_;
   return index;
 }
 
 void PhysicsImpl::FreeLink(std::uint32_t index) {
-  links_[index].key = 0;
+  triggerLinks_[index].key = 0;
   freeLinks_.push_back(index);
   --liveLinks_;
 }
@@ -160,7 +160,7 @@ bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
   constexpr std::ptrdiff_t kAhead = 12;
   if (&pair >= pairsBegin_ && pairsEnd_ - &pair > kAhead) {
     const auto ahead = reinterpret_cast<std::uintptr_t>((&pair + kAhead)->m_internalInfo1);
-    if (ahead != 0 && ahead <= links_.size()) __builtin_prefetch(&links_[ahead - 1]);
+    if (ahead != 0 && ahead <= triggerLinks_.size()) __builtin_prefetch(&triggerLinks_[ahead - 1]);
   }
   const btCollisionObject* objects[2] = {static_cast<const btCollisionObject*>(pair.m_pProxy0->m_clientObject),
                                          static_cast<const btCollisionObject*>(pair.m_pProxy1->m_clientObject)};
@@ -202,8 +202,8 @@ bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
   std::uint32_t old[kMaxSide * 2];
   std::size_t oldCount = 0;
   for (auto l = static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pair.m_internalInfo1));
-       l != 0 && l <= links_.size() && oldCount < std::size(old);) {
-    const TriggerLink& link = links_[l - 1];
+       l != 0 && l <= triggerLinks_.size() && oldCount < std::size(old);) {
+    const TriggerLink& link = triggerLinks_[l - 1];
     if (link.key == 0 || link.touched + 1 != step || link.proxy0 != pair.m_pProxy0) break;
     old[oldCount++] = l;
     l = link.next;
@@ -226,15 +226,15 @@ bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
       const std::uint64_t key = (static_cast<std::uint64_t>(a.serial) << 32) | b.serial;
       std::uint32_t l = 0;
       for (std::size_t k = 0; k < oldCount && !l; ++k)
-        if (links_[old[k] - 1].key == key) l = old[k];
+        if (triggerLinks_[old[k] - 1].key == key) l = old[k];
       if (!l) {
         l = NewLink() + 1;
-        TriggerLink& link = links_[l - 1];
+        TriggerLink& link = triggerLinks_[l - 1];
         link.key = key;
         link.proxy0 = pair.m_pProxy0;
         link.fresh = true;
         link.listeners = changes - 1;
-        PairRecord& rec = linkPairs_[l - 1];
+        PairRecord& rec = triggerPairs_[l - 1];
         rec.key = key;
         rec.slotA = a.slot;
         rec.slotB = b.slot;
@@ -242,9 +242,9 @@ bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
         rec.serialB = b.serial;
         rec.trigger = true;
       }
-      TriggerLink& link = links_[l - 1];
+      TriggerLink& link = triggerLinks_[l - 1];
       if (link.listeners != changes) {
-        PairRecord& rec = linkPairs_[l - 1];
+        PairRecord& rec = triggerPairs_[l - 1];
         const ColliderState& la = *colliders_[rec.slotA];
         const ColliderState& lb = *colliders_[rec.slotB];
         rec.heard = Heard(la, true) || Heard(lb, true);
@@ -267,24 +267,24 @@ void PhysicsImpl::CollectTriggerLinks() {
   const auto step = static_cast<std::uint32_t>(stepCount_);
   linkExits_.clear();
   linkEnters_.clear();
-  for (std::uint32_t i = 0; i < links_.size(); ++i) {
-    const TriggerLink& link = links_[i];
+  for (std::uint32_t i = 0; i < triggerLinks_.size(); ++i) {
+    const TriggerLink& link = triggerLinks_[i];
     if (link.key == 0) continue;
     if (link.touched != step) linkExits_.push_back(i);
     else if (link.fresh) linkEnters_.push_back(i);
   }
   if (!linkExits_.empty() && !linkEnters_.empty()) {
-    auto byKey = [&](std::uint32_t x, std::uint32_t y) { return links_[x].key < links_[y].key; };
+    auto byKey = [&](std::uint32_t x, std::uint32_t y) { return triggerLinks_[x].key < triggerLinks_[y].key; };
     std::sort(linkExits_.begin(), linkExits_.end(), byKey);
     std::sort(linkEnters_.begin(), linkEnters_.end(), byKey);
     for (std::size_t x = 0, y = 0; x < linkExits_.size() && y < linkEnters_.size();) {
-      const std::uint64_t gone = links_[linkExits_[x]].key, back = links_[linkEnters_[y]].key;
+      const std::uint64_t gone = triggerLinks_[linkExits_[x]].key, back = triggerLinks_[linkEnters_[y]].key;
       if (gone < back) ++x;
       else if (back < gone) ++y;
       else {
-        links_[linkEnters_[y]].fresh = false;
-        linkPairs_[linkEnters_[y]].enteredA = linkPairs_[linkExits_[x]].enteredA;
-        linkPairs_[linkEnters_[y]].enteredB = linkPairs_[linkExits_[x]].enteredB;
+        triggerLinks_[linkEnters_[y]].fresh = false;
+        triggerPairs_[linkEnters_[y]].enteredA = triggerPairs_[linkExits_[x]].enteredA;
+        triggerPairs_[linkEnters_[y]].enteredB = triggerPairs_[linkExits_[x]].enteredB;
         FreeLink(linkExits_[x]);
         ++x, ++y;
       }
@@ -292,8 +292,8 @@ void PhysicsImpl::CollectTriggerLinks() {
   }
   // Links touched in this step stay (or enter, when new); the others, whose pair no longer touches or left
   // the broadphase, exit.
-  for (std::uint32_t i = 0; i < links_.size(); ++i) {
-    TriggerLink& link = links_[i];
+  for (std::uint32_t i = 0; i < triggerLinks_.size(); ++i) {
+    TriggerLink& link = triggerLinks_[i];
     if (link.key == 0) continue;
     int kind;
     if (link.touched != step) kind = 2;
@@ -301,7 +301,7 @@ void PhysicsImpl::CollectTriggerLinks() {
     else if (link.heardStay) kind = 1;
     else continue;
     link.fresh = false;
-    const PairRecord& p = linkPairs_[i];
+    const PairRecord& p = triggerPairs_[i];
     if (!Valid(p.slotA, p.serialA) || !Valid(p.slotB, p.serialB)) {
       FreeLink(i);  // a side left without its exits (they go out as colliders unregister)
       continue;

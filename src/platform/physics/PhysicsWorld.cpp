@@ -36,6 +36,8 @@ void PhysicsWorld::SyncTransforms() { impl_->Sync(false); }
 int PhysicsWorld::ColliderCount() const { return impl_->ColliderCount(); }
 int PhysicsWorld::BodyCount() const { return impl_->BodyCount(); }
 int PhysicsWorld::PairCount() const { return impl_->PairCount(); }
+void PhysicsWorld::SetExactSweeps(bool exact) { impl_->exactSweeps = exact; }
+bool PhysicsWorld::ExactSweeps() const { return impl_->exactSweeps; }
 
 namespace detail {
 
@@ -90,12 +92,13 @@ PhysicsImpl::PhysicsImpl(World& world) : world_(world) {
   // of its fat box is put back into the tree and looks its pairs up anew. Bullet's 5 cm is one step of a
   // walking pigeon; at 30 cm a crowd does that a sixth as often, for a few more candidate pairs.
   gDbvtMargin = 0.3f;
-  broadphase_ = std::make_unique<btDbvtBroadphase>();
+  pairCache_ = std::make_unique<ReservingPairCache>();
+  broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
   // The trees' pair walks grow their stacks by doubling when a walk goes deeper than any before: grown
   // ahead, that never happens inside a step.
   for (btDbvt& tree : broadphase_->m_sets) tree.m_stkStack.reserve(1024);
   solver_ = std::make_unique<ReservingSolver>();
-  dynamics_ = std::make_unique<btDiscreteDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
+  dynamics_ = std::make_unique<ReservingDynamicsWorld>(dispatcher_.get(), broadphase_.get(), solver_.get(),
                                                         configuration_.get());
   filter_ = std::make_unique<PairFilter>();
   dynamics_->getPairCache()->setOverlapFilterCallback(filter_.get());

@@ -40,6 +40,11 @@ class PhysicsWorld : public WorldService {
   /// Touching pairs after the last step (triggers and contacts).
   int PairCount() const;
 
+  /// Sphere sweeps test boxes, spheres and capsules exactly and leave other shapes to the library's general
+  /// convex sweep. Switched off, every shape takes the general sweep (a reference for tests and tools).
+  void SetExactSweeps(bool exact);
+  bool ExactSweeps() const;
+
   /// Heap blocks taken for Bullet since the first physics world was made (its allocator bypasses operator
   /// new, so allocation counters add this). Bullet's small blocks are pooled and reused: switching pooled
   /// objects on and off takes none once the pools have grown.

@@ -12,7 +12,28 @@ namespace peck {
 
 Rigidbody::~Rigidbody() = default;
 
-void Rigidbody::OnActivate() { detail::PhysicsAccess::Of(sceneObject().world()).AddBody(*this); }
+// Counted as soon as there is a physics service to count it (a copy made in a running level is counted as
+// it is made, even switched off); the service is not made early for it.
+void Rigidbody::Count(bool makeService) {
+  if (counted_) return;
+  PhysicsWorld* physics = makeService ? &PhysicsWorld::Of(sceneObject().world()) : sceneObject().world().FindService<PhysicsWorld>();
+  if (!physics) return;
+  counted_ = true;
+  detail::PhysicsAccess::Of(*physics).BodyMade();
+}
+
+void Rigidbody::OnAttach() { Count(false); }
+void Rigidbody::OnCreate() { Count(false); }
+
+void Rigidbody::OnDetach() {
+  if (!counted_) return;
+  if (auto* physics = sceneObject().world().FindService<PhysicsWorld>()) detail::PhysicsAccess::Of(*physics).BodyGone();
+}
+
+void Rigidbody::OnActivate() {
+  Count(true);
+  detail::PhysicsAccess::Of(sceneObject().world()).AddBody(*this);
+}
 
 void Rigidbody::OnDeactivate() {
   if (auto* physics = sceneObject().world().FindService<PhysicsWorld>())

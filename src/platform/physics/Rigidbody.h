@@ -98,10 +98,16 @@ class Rigidbody : public Component {
   /// World velocity of the body's material at a world point, m/s.
   Vector3 GetPointVelocity(Vector3 worldPoint) const;
 
+  void OnAttach() override;
+  void OnCreate() override;
   void OnActivate() override;
   void OnDeactivate() override;
+  void OnDetach() override;
 
  private:
+  // Counted by the physics service, which keeps a record ready for each one there is.
+  bool counted_ = false;
+  void Count(bool makeService);
   friend class detail::PhysicsImpl;
   detail::BodyState* state_ = nullptr;  // set while registered with the physics world
   Vector3 centerOfMass_{};

@@ -137,10 +137,10 @@ TEST_F(QueryTest, SphereCastCases) {
   }
 }
 
-// The nearest sweep tests boxes, spheres and capsules exactly; the list of all hits goes through Bullet's
-// general sweep. Over many sweeps through turned, scaled and offset shapes, some on bodies, both find the
-// same first hit.
-TEST_F(PhysicsTest, NearestSweepsAgreeWithTheGeneralSweepOnEveryPrimitive) {
+// Sweeps test boxes, spheres and capsules exactly; Bullet's general sweep is the reference. Over many sweeps
+// through turned, scaled and offset shapes, some on bodies, the nearest hit and the list of all hits agree
+// with the general sweep's: the same colliders, at the same distances, points and normals.
+TEST_F(PhysicsTest, SweepsAgreeWithTheGeneralSweepOnEveryPrimitive) {
   std::mt19937 rng(11);
   std::uniform_real_distribution<float> where(-6, 6), size(0.2f, 2.5f), turn(0, 360), unit(-1, 1), radius(0.05f, 1);
   for (int i = 0; i < 40; ++i) {
@@ -160,39 +160,73 @@ TEST_F(PhysicsTest, NearestSweepsAgreeWithTheGeneralSweepOnEveryPrimitive) {
     }
     if (i % 7 == 0) o->AddComponent<Rigidbody>()->isKinematic = true;  // swept as a body's own shape or compound
   }
-  int compared = 0;
-  std::vector<RaycastHit> all;
+  PhysicsWorld& physics = PhysicsWorld::Of(world);
+  auto find = [](const std::vector<RaycastHit>& list, const RaycastHit& h) -> const RaycastHit* {
+    for (const RaycastHit& x : list)
+      if (x.collider == h.collider) return &x;
+    return nullptr;
+  };
+  // Only a grazing touch may be found by one sweep and missed by the other: its normal is square to the sweep.
+  auto grazing = [](const RaycastHit& h, Vector3 direction) { return std::fabs(Vector3::Dot(h.normal, direction)) < 0.1f; };
+  auto expectSame = [](const RaycastHit& a, const RaycastHit& b) {
+    EXPECT_NEAR(a.distance, b.distance, 2e-2f);  // box edges are rounded by 5 mm in Bullet
+    if (a.collider == b.collider) {
+      EXPECT_LT(Vector3::Distance(a.point, b.point), 5e-2f);
+      EXPECT_GT(Vector3::Dot(a.normal, b.normal), 0.9f);
+    }
+  };
+  int comparedNearest = 0, comparedAll = 0;
+  std::vector<RaycastHit> all, reference;
   for (int k = 0; k < 600; ++k) {
     const Vector3 origin{where(rng) * 1.5f, where(rng) * 0.5f, where(rng) * 1.5f};
     const Vector3 direction = Vector3{unit(rng), unit(rng) * 0.5f, unit(rng)}.Normalized();
     const float r = radius(rng);
+    SCOPED_TRACE("sweep " + std::to_string(k));
+    physics.SetExactSweeps(false);
+    Physics::SphereCastAll(origin, r, direction, reference, 15);
+    physics.SetExactSweeps(true);
     RaycastHit nearest;
     const bool found = Physics::SphereCast(origin, r, direction, nearest, 15);
     Physics::SphereCastAll(origin, r, direction, all, 15);
-    const RaycastHit* reference = nullptr;
-    for (const RaycastHit& h : all)
-      if (h.distance > 0) {  // start overlaps are listed at 0 and passed over by the nearest sweep
-        reference = &h;
+
+    // The nearest sweep passes over start overlaps, which the list gives at distance 0.
+    const RaycastHit* first = nullptr;
+    for (const RaycastHit& h : reference)
+      if (h.distance > 0) {
+        first = &h;
         break;
       }
-    SCOPED_TRACE("sweep " + std::to_string(k));
-    if (found != (reference != nullptr)) {
-      // Only a grazing touch may be found by one and missed by the other: its normal is square to the sweep.
-      const Vector3 normal = found ? nearest.normal : reference->normal;
-      EXPECT_LT(std::fabs(Vector3::Dot(normal, direction)), 0.1f) << (found ? "found a miss" : "missed a hit");
-      continue;
+    if (found != (first != nullptr)) {
+      EXPECT_TRUE(grazing(found ? nearest : *first, direction)) << (found ? "found a miss" : "missed a hit");
+    } else if (found) {
+      ++comparedNearest;
+      expectSame(nearest, *first);
+      EXPECT_NEAR(nearest.normal.Magnitude(), 1, 1e-3f);
+      EXPECT_LE(Vector3::Dot(nearest.normal, direction), 1e-3f) << "the normal faces the sweep";
     }
-    if (!found) continue;
-    ++compared;
-    EXPECT_NEAR(nearest.distance, reference->distance, 2e-2f);  // box edges are rounded by 5 mm in Bullet
-    if (nearest.collider == reference->collider) {
-      EXPECT_LT(Vector3::Distance(nearest.point, reference->point), 5e-2f);
-      EXPECT_GT(Vector3::Dot(nearest.normal, reference->normal), 0.9f);
+
+    for (std::size_t i = 1; i < all.size(); ++i) EXPECT_LE(all[i - 1].distance, all[i].distance) << "sorted";
+    for (const RaycastHit& h : reference) {
+      const RaycastHit* mine = find(all, h);
+      if (!mine) {
+        EXPECT_TRUE(grazing(h, direction)) << "missed a hit at " << h.distance;
+        continue;
+      }
+      ++comparedAll;
+      expectSame(*mine, h);
     }
-    EXPECT_NEAR(nearest.normal.Magnitude(), 1, 1e-3f);
-    EXPECT_LE(Vector3::Dot(nearest.normal, direction), 1e-3f) << "the normal faces the sweep";
+    for (const RaycastHit& h : all) {
+      if (!find(reference, h)) {
+        EXPECT_TRUE(grazing(h, direction)) << "found a miss at " << h.distance;
+      }
+      EXPECT_NEAR(h.normal.Magnitude(), 1, 1e-3f);
+      if (h.distance > 0) {
+        EXPECT_LE(Vector3::Dot(h.normal, direction), 1e-3f) << "the normal faces the sweep";
+      }
+    }
   }
-  EXPECT_GT(compared, 150);
+  EXPECT_GT(comparedNearest, 150);
+  EXPECT_GT(comparedAll, 300);
 }
 
 TEST_F(QueryTest, SphereCastAllSortsByDistanceWithStartOverlapsFirst) {
@@ -246,6 +280,76 @@ TEST_F(QueryTest, QueriesFollowMovedAndSwitchedColliders) {
   wall->transform().SetLocalScale({1, 1, 4});  // 2 m thick now: its front face comes to 0
   ASSERT_TRUE(Physics::Raycast({0, 0, -1}, {0, 0, 1}, hit, 100, kAll, kIgnore));
   EXPECT_NEAR(hit.distance, 1.0f, 1e-3f);
+}
+
+// Between steps a query brings only the colliders that changed up to date: every collider beneath a moved
+// object must still follow it, whichever of an object's several colliders was switched off or on.
+TEST_F(PhysicsTest, QueriesFollowEveryColliderBeneathAMovedObject) {
+  SceneObject* rig = Object("Rig", {0, 0, 0});
+  SceneObject* arm = Object("Arm", {0, 0, 0}, 0, rig);
+  Collider* parts[4];
+  for (int i = 0; i < 3; ++i) {
+    auto* box = arm->AddComponent<BoxCollider>();
+    box->center = {0, 0, 3.0f * static_cast<float>(i)};
+    parts[i] = box;
+  }
+  SceneObject* hand = Object("Hand", {0, 0, 9}, 0, arm);
+  parts[3] = hand->AddComponent<SphereCollider>();
+  parts[3]->GetComponent<SphereCollider>()->radius = 0.5f;
+
+  // Which of the parts a ray from above finds at x, each at its own z (default layer only).
+  auto found = [&](float x) {
+    std::string seen;
+    for (int i = 0; i < 4; ++i) {
+      RaycastHit hit;
+      const bool any = Physics::Raycast({x, 5, 3.0f * static_cast<float>(i)}, {0, -1, 0}, hit, 10, kDefault);
+      seen += any && hit.collider.Get() == parts[i] && std::fabs(hit.distance - 4.5f) < 1e-3f ? '1' : '0';
+    }
+    return seen;
+  };
+  EXPECT_EQ(found(0), "1111");
+
+  struct Case {
+    const char* what;
+    const char* switchOff;  // part indices
+    const char* switchOn;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {"all follow the root", "", "", "1111"},
+      {"the middle one of the object's three off", "1", "", "1011"},
+      {"the last made off as well", "2", "", "1001"},
+      {"both on again", "", "12", "1111"},
+      {"the first made off", "0", "", "0111"},
+      {"the child's own off, the first on again", "3", "0", "1110"},
+  };
+  float x = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    for (const char* p = c.switchOff; *p; ++p) parts[*p - '0']->SetEnabled(false);
+    for (const char* p = c.switchOn; *p; ++p) parts[*p - '0']->SetEnabled(true);
+    x += 10;
+    rig->transform().SetPosition({x, 0, 0});
+    EXPECT_EQ(found(x), c.expected);
+  }
+  parts[3]->SetEnabled(true);
+
+  // A layer belongs to its own object: the arm's colliders leave the default mask, the hand's stays.
+  arm->SetLayer(3);
+  EXPECT_EQ(found(x), "0001");
+  arm->SetLayer(0);
+  EXPECT_EQ(found(x), "1111");
+
+  // A destroyed child's slot taken by a collider elsewhere: the rig's colliders still follow, the newcomer
+  // stays where it was made.
+  SceneObject::Destroy(hand);
+  Steps(1);
+  Collider* newcomer = Box("Newcomer", {-20, 0, 0}, {1, 1, 1});
+  rig->transform().SetPosition({x + 10, 0, 0});
+  EXPECT_EQ(found(x + 10).substr(0, 3), "111");
+  RaycastHit hit;
+  ASSERT_TRUE(Physics::Raycast({-20, 5, 0}, {0, -1, 0}, hit, 10));
+  EXPECT_EQ(hit.collider.Get(), newcomer);
 }
 
 TEST_F(QueryTest, HitRecordForgetsADestroyedCollider) {

@@ -5,6 +5,7 @@
 #include <btBulletDynamicsCommon.h>
 
 #include <BulletCollision/CollisionDispatch/btInternalEdgeUtility.h>
+#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
 #include <BulletCollision/CollisionShapes/btTriangleInfoMap.h>
 #include <algorithm>
 #include <array>
@@ -192,10 +193,12 @@ struct QueryHit {
 class PairFilter;
 class PhysicsImpl;
 
-/// Bullet's dispatcher, tied to the service so that the step's pair walk can hand trigger pairs to it.
+/// Bullet's dispatcher, tied to the service so that the step's pair walk can hand trigger pairs to it, with
+/// its manifold list grown ahead.
 class TriggerDispatcher : public btCollisionDispatcher {
  public:
   TriggerDispatcher(btCollisionConfiguration* configuration, PhysicsImpl& impl);
+  void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
   PhysicsImpl& impl;
 };
 
@@ -213,6 +216,44 @@ class ReservingSolver : public btSequentialImpulseConstraintSolver {
   }
 };
 
+/// Bullet's pair cache with room for a number of pairs made ahead: it would otherwise grow its pair array
+/// and hash table inside a step, the first time a step meets more overlapping pairs than any before.
+class ReservingPairCache : public btHashedOverlappingPairCache {
+ public:
+  void Reserve(int pairs);
+};
+
+/// Bullet's world with room in its object, moving-body and predictive-contact lists, solving its islands
+/// through an island callback of its own: Bullet's callback gathers islands into arrays out of reach, which
+/// would grow inside a step. Solves exactly as Bullet's own does.
+class ReservingDynamicsWorld : public btDiscreteDynamicsWorld {
+ public:
+  using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+  void Reserve(int objects, int manifolds);
+
+ protected:
+  void solveConstraints(btContactSolverInfo& info) override;
+
+ private:
+  // Hands islands to the solver, gathering small ones into batches.
+  struct IslandSolver : btSimulationIslandManager::IslandCallback {
+    btContactSolverInfo* info = nullptr;
+    btConstraintSolver* solver = nullptr;
+    btTypedConstraint** constraints = nullptr;  // sorted by island
+    int constraintCount = 0;
+    btIDebugDraw* debugDrawer = nullptr;
+    btDispatcher* dispatcher = nullptr;
+    btAlignedObjectArray<btCollisionObject*> bodies;
+    btAlignedObjectArray<btPersistentManifold*> manifolds;
+    btAlignedObjectArray<btTypedConstraint*> batchConstraints;
+
+    void processIsland(btCollisionObject** islandBodies, int bodyCount, btPersistentManifold** islandManifolds,
+                       int manifoldCount, int islandId) override;
+    void SolveBatch();
+  };
+  IslandSolver islandSolver_;
+};
+
 /// The simulation behind PhysicsWorld.
 class PhysicsImpl {
  public:
@@ -226,6 +267,11 @@ class PhysicsImpl {
   void RemoveCollider(Collider& collider);
   void AddBody(Rigidbody& rb);
   void RemoveBody(Rigidbody& rb);
+  // Bodies and colliders made or destroyed, switched on or not: each has a record ready before it first joins.
+  void BodyMade();
+  void BodyGone() { --madeBodies_; }
+  void ColliderMade();
+  void ColliderGone() { --madeColliders_; }
 
   /// Brings Bullet up to date. `full`: also shape fields, body fields, forces and velocities (steps only).
   void Sync(bool full);
@@ -266,6 +312,7 @@ class PhysicsImpl {
   friend class PairFilter;
 
   ColliderState& NewColliderState();
+  void MakeColliderRecord(std::uint32_t slot);  // the record and its entries in the side tables
   void MarkForBuild(ColliderState& c);
   BodyState& NewBodyState();
   BodyState* FindBody(const Collider& collider) const;
@@ -309,10 +356,11 @@ class PhysicsImpl {
   World& world_;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
   std::unique_ptr<TriggerDispatcher> dispatcher_;
+  std::unique_ptr<ReservingPairCache> pairCache_;  // outlives the broadphase that uses it
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<ReservingSolver> solver_;
   int reservedBodies_ = 0;  // the solver's arrays are grown for this many bodies
-  std::unique_ptr<btDiscreteDynamicsWorld> dynamics_;
+  std::unique_ptr<ReservingDynamicsWorld> dynamics_;
   std::unique_ptr<PairFilter> filter_;
   btEmptyShape emptyShape_;
   btSphereShape querySphere_{0.5f};
@@ -332,8 +380,8 @@ class PhysicsImpl {
   SlotTable<std::unique_ptr<BodyState>> bodies_;
   std::uint32_t nextSerial_ = 1;
   int colliderCount_ = 0, bodyCount_ = 0;
+  int madeColliders_ = 0, madeBodies_ = 0;
   bool attachmentsDirty_ = false;
-  bool watchDirty_ = true;             // a collider waits for a build or a first look
   std::uint64_t syncedChanges_ = 0;    // Transform::ChangeCount() at the last sync
   Vector3 gravity_{0, -9.81f, 0};
   std::array<std::uint32_t, 32> layerMatrix_{};
@@ -346,8 +394,8 @@ class PhysicsImpl {
   std::vector<ContactPoint> currentContacts_, nextContacts_;  // their contact points
   bool stepping_ = false;            // inside Bullet's step: trigger pairs are being gathered
   std::uint64_t stepCount_ = 0;
-  std::vector<TriggerLink> links_;      // trigger pairs; the broadphase pair holds its first link's index + 1
-  std::vector<PairRecord> linkPairs_;   // beside `links_`: their records
+  std::vector<TriggerLink> triggerLinks_;  // trigger pairs; the broadphase pair holds its first link's index + 1
+  std::vector<PairRecord> triggerPairs_;   // beside `triggerLinks_`: their records
   std::vector<std::uint32_t> freeLinks_;
   std::vector<std::uint32_t> linkExits_, linkEnters_;  // scratch of CollectTriggerLinks
   std::uint64_t pairsStep_ = 0;                        // Bullet's pair array as the step walks it
@@ -375,6 +423,40 @@ class PhysicsImpl {
   std::vector<QueryHit> queryHits_;
   std::vector<ColliderState*> startOverlaps_;
   std::vector<Vector3> startPoints_;
+
+  // ---- Sphere sweeps ----
+ public:
+  /// Boxes, spheres and capsules are swept exactly; off, every shape takes Bullet's general sweep.
+  bool exactSweeps = true;
+
+ private:
+  // ---- Step arrays grown ahead ----
+  /// Grows Bullet's pair and island arrays with the colliders and bodies made, by doubling, so that steps
+  /// never grow them.
+  void ReserveStepArrays();
+  int reservedObjects_ = 0;
+
+  // ---- Change list: what a query's sync looks at ----
+  // Every registered collider's transform is watched. A change of its placement (its own pose, an
+  // ancestor's, its layer) or of the collider itself (registration, a build) lists its slot, once; a query
+  // brings only the listed colliders up to date, so colliders that stay put cost it nothing.
+  struct ChangeHook final : TransformWatcher {
+    explicit ChangeHook(PhysicsImpl& owner) : impl(owner) {}
+    void OnPlacementChanged(std::uint32_t slot) override;
+    PhysicsImpl& impl;
+  };
+  struct Link {
+    std::uint32_t next = 0;  // the next collider slot on the same transform; 0 ends the chain
+    bool listed = false;     // in `changed_`
+  };
+  void StartWatching(ColliderState& c);
+  void StopWatching(ColliderState& c);
+  void ListChanged(std::uint32_t slot);
+  /// Empties the change list after a sync, keeping colliders that still wait for a build.
+  void ClearChanged();
+  ChangeHook changeHook_{*this};
+  std::vector<Link> links_{1};          // by collider slot; a watched transform's tag is the head of its chain
+  std::vector<std::uint32_t> changed_;  // collider slots listed since the last sync
 };
 
 /// How the physics sources reach the simulation behind a world's physics service.
