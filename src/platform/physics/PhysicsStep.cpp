@@ -90,6 +90,7 @@ void PhysicsImpl::Step(float dt) {
   }
   lastDt_ = dt;
   ++stepCount_;
+  GrowTriggerLists();
   stepping_ = true;
   dynamics_->stepSimulation(dt, 0, dt);  // exactly one step of dt, no interpolation
   stepping_ = false;

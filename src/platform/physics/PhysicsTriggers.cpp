@@ -125,6 +125,20 @@ const PlacedShape* PhysicsImpl::PlaceForStep(ColliderState& c, const btTransform
   return out.convex ? &out : nullptr;
 }
 
+void PhysicsImpl::GrowTriggerLists() {
+  // Room for as many new trigger pairs as there are now (and a few hundred more) before the step begins,
+  // so that a step whose crowd begins touching takes no heap block; a crowd that keeps growing still does
+  // once per doubling.
+  const std::size_t want = 2 * static_cast<std::size_t>(liveLinks_) + 512;
+  if (triggerLinks_.capacity() < want) {
+    triggerLinks_.reserve(want);
+    triggerPairs_.reserve(want);
+    freeLinks_.reserve(want);
+    linkExits_.reserve(want);
+    linkEnters_.reserve(want);
+  }
+}
+
 std::uint32_t PhysicsImpl::NewLink() {
   std::uint32_t index;
   if (!freeLinks_.empty()) {

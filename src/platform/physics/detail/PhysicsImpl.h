@@ -402,6 +402,7 @@ class PhysicsImpl {
   const btBroadphasePair* pairsBegin_ = nullptr;
   const btBroadphasePair* pairsEnd_ = nullptr;
   int liveLinks_ = 0;
+  void GrowTriggerLists();
   std::uint32_t NewLink();
   void FreeLink(std::uint32_t index);
   const PlacedShape* PlaceForStep(ColliderState& c, const btTransform& pose);
