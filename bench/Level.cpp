@@ -32,6 +32,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/devices/BotDriver.h"
 #include "platform/devices/Devices.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Preferences.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneManager.h"
@@ -197,6 +198,7 @@ void BM_LevelFrame(benchmark::State& state) {
     }
   }
   state.counters["pigeons_active"] = run.ActivePigeons();
+  state.counters["touching_pairs"] = PhysicsWorld::Of(run.world).PairCount();
   if (const SoundPooler* sounds = SoundPooler::Instance()) {
     std::size_t emitters = 0;
     for (const auto& type : sounds->emitters) emitters += type.sources.size();
@@ -231,6 +233,7 @@ BENCHMARK(BM_LevelFrame)->Args({30, kWarmUp})->Iterations(10800)->UseManualTime(
 BENCHMARK(BM_LevelFrame)->Args({30, 240})->Iterations(10800)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame)->Args({10, kWarmUp})->Iterations(10800)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame)->Args({100, kWarmUp})->Iterations(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Args({1000, 3})->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame)->Args({1000, kWarmUp})->Iterations(1500)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

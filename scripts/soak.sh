@@ -179,4 +179,5 @@ if [ -s "$out/unexpected.txt" ]; then
   head -n 20 "$out/unexpected.txt"
   exit 1
 fi
-echo "soak.sh: $matches matches, no sanitizer report, no unexpected warning or error"
+echo "soak.sh: $matches matches in processes of their own and $seen in one, no sanitizer report, no unexpected" \
+  "warning or error, memory flat"

@@ -348,6 +348,9 @@ void World::DestroyComponentNow(Component& c) {
   SceneObject& o = *c.owner_;
   if (c.moments_ & Component::kTriggerMoments) --o.triggerListeners_;
   if (c.moments_ & Component::kContactMoments) --o.contactListeners_;
+  if (c.moments_ & Component::kTriggerStay) --o.triggerStayListeners_;
+  if (c.moments_ & Component::kContactStay) --o.contactStayListeners_;
+  if (c.moments_ & (Component::kTriggerMoments | Component::kContactMoments)) ++SceneObject::listenerChanges_;
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
   std::unique_ptr<Component> owned = std::move(*it);
   o.components_.erase(it);

@@ -27,8 +27,17 @@ void HeadCollision::OnTriggerExit(Collider& /*other*/) {
   // Any exit ends the black-out, whatever volume it was: the view is never held black by bookkeeping
   // that a switched-off guard could have missed.
   if (!blackedOut) return;
+  // A menu that came up while the view was black (the match screen once the match has ended) keeps the
+  // selection mode it asked for: in the action mode its buttons could not be pecked, and the player could
+  // not leave the level.
+  PlayerManager* game = PlayerManager::Instance();
+  const bool menu = game && game->gameMode == PlayerManager::GameModes::Selection;
   if (UI_PlayerFader* fader = fade.Get()) fader->FadeOut();
   blackedOut = false;
+  if (menu) {
+    game->ModeUpdate(PlayerManager::GameModes::Selection);  // the fade locked it again
+    return;
+  }
   if (PlayerMode* modes = playerMode.Get()) modes->UpdateState(PlayerMode::PlayerState::Walk, false);
   if (PlayerManager* hub = PlayerManager::Instance()) hub->ModeUpdate(PlayerManager::GameModes::Action);
 }

@@ -24,6 +24,7 @@
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneLoader.h"
 #include "app/PeckProcess.h"
+#include "player/HeadCollision.h"
 #include "player/locomotion/LocomotionLevel.h"
 
 namespace peck {
@@ -199,6 +200,27 @@ TEST_F(BotInLocomotionLevel, AButtonOutOfReachIsWalkedToWherePecksWalk) {
   EXPECT_TRUE(pressedNear);
   EXPECT_LE(farPresses, 1) << "only the first, before a peck has walked";
   EXPECT_GE(bot.counts().walks, 2);
+}
+
+// A kick can leave the head inside a wall with the player locked, and the wall guard keeps the view black
+// until the head leaves: the bot waits through a black view as long as a scene change takes, then pulls
+// its head back out and plays on.
+TEST_F(BotInLocomotionLevel, AHeadLeftInAWallIsPulledBackOutOfTheBlack) {
+  HeadCollision* guard = rig->transform().Find("Head/WallGuard")->sceneObject().GetComponent<HeadCollision>();
+  ASSERT_NE(guard, nullptr);
+  Place({0, 0, 34});
+  rig->transform().SetPosition({0, 0, 34.6f});  // the head 0.1 m into the wall (its face at z 34.5)
+  Devices::Current().UseDriver<BotDriver>(3);
+  Frames(4);
+  ASSERT_TRUE(guard->blackedOut);
+  Frames(72 * 3);
+  EXPECT_TRUE(guard->blackedOut) << "a black view first is waited through";
+  int frames = 0;
+  while (guard->blackedOut && ++frames < 72 * 8) Frames(1);
+  EXPECT_FALSE(guard->blackedOut);
+  EXPECT_LT(Head().Position().z, 34.35f);
+  Frames(72 * 2);
+  EXPECT_FALSE(guard->blackedOut) << "the head stays out rather than straightening back into the wall";
 }
 
 // The whole runner on the match test level: the bot presses start with a hard peck, eats the bread on the

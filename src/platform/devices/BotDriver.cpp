@@ -33,6 +33,9 @@ constexpr float kLeanSide = 0.25f;   // metres the head leans aside to see past 
 constexpr float kLeanUp = 0.12f;     // metres it rises on tiptoe
 constexpr float kLeanSpeed = 0.4f;   // m/s of leaning, too slow to read as a thrust
 constexpr float kEnterTime = 5;      // seconds a level pad's press has to take the player into the level
+constexpr float kBlackTime = 4;      // seconds of black view after which it is no scene change but a wall
+constexpr float kLeanOutEvery = 1.5f;  // seconds the head tries each way out of a wall
+constexpr float kLeanBack = 0.4f;    // metres the head pulls back out of a wall
 
 // The level a pad or level button stands for, read from the number in its label ("Pad3", "Level02Pad"),
 // 0 for other buttons.
@@ -180,11 +183,22 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
       sinceReveal_ = covered_ ? 0 : sinceReveal_ + dt;
       if (covered_) {
         walksHere_ = false;
-        // The view is black (a scene changing): a player waits, head up, and turns nothing.
+        // The view is black (a scene changing): a player waits, head up, and turns nothing. Black for
+        // longer than a scene change takes, the head is in a wall: the player pulls it back out, trying
+        // back, back and aside, and up in turn.
         wantYaw_ = wantPitch_ = 0;
         goal_ = {};
         goalKind_ = -1;
+        if ((blackFor_ += dt) > kBlackTime) {
+          const Vector3 ways[] = {{0, 0, -kLeanBack}, {-kLeanSide, 0, -kLeanBack}, {kLeanSide, 0, -kLeanBack},
+                                  {0, kLeanUp, -kLeanBack}};
+          wantOutOfWall_ = ways[static_cast<int>((blackFor_ - kBlackTime) / kLeanOutEvery) % 4];
+        }
       } else {
+        // Out of a wall the head stays where it came out, or it would go straight back in; the next scene
+        // puts the player somewhere new, and the head stands straight again.
+        if (blackFor_ > 0 && blackFor_ <= kBlackTime) wantOutOfWall_ = {};
+        blackFor_ = 0;
         Decide(*eye, dt);
       }
     }
@@ -222,8 +236,10 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
     const Vector3 toward = wantLean_ - lean_;
     const float step = kLeanSpeed * dt;
     lean_ = toward.Magnitude() <= step ? wantLean_ : lean_ + toward.Normalized() * step;
+    const Vector3 out = wantOutOfWall_ - outOfWall_;
+    outOfWall_ = out.Magnitude() <= step ? wantOutOfWall_ : outOfWall_ + out.Normalized() * step;
   }
-  out.head.position = rest_ + lean_ + Vector3::Forward() * offset_;
+  out.head.position = rest_ + outOfWall_ + lean_ + Vector3::Forward() * offset_;
   // The head accelerates along the rig's forward axis; the headset reports that in its own axes, with z
   // toward the back of the head.
   const Vector3 local = Quaternion::Inverse(rotation) * (Vector3::Forward() * accel);
@@ -410,10 +426,10 @@ void BotDriver::Decide(const Transform& eye, float dt) {
   // With levels to play in turn, a level pad's press is given time to take before another pad is pressed:
   // one that did not take is pressed again, harder, rather than its turn passed over.
   auto skipped = [&](const VisibleObject& seen) {
-    const bool menu = interests[static_cast<std::size_t>(seen.kind)].menu;
-    return Skipped(seen.id, seen.kind) || (menu && ShowsLock(*seen.object)) ||
-           (menu && !levels.empty() && enteringLevel_ > 0 && !(seen.id == enteringPad_) &&
-            LevelNumber(seen.object->Name()) > 0);
+    if (Skipped(seen.id, seen.kind)) return true;  // also every kind left alone, which has no interest
+    if (!interests[static_cast<std::size_t>(seen.kind)].menu) return false;
+    return ShowsLock(*seen.object) || (!levels.empty() && enteringLevel_ > 0 && !(seen.id == enteringPad_) &&
+                                       LevelNumber(seen.object->Name()) > 0);
   };
   const VisibleObject* best = nullptr;
   const VisibleObject* current = nullptr;

@@ -182,6 +182,8 @@ class BotDriver : public DeviceDriver {
   bool matchOver_ = false;  // the display shows the match's end sign
   bool covered_ = false;    // the display's black cover is drawn
   float sinceReveal_ = 0;   // seconds since the view last came out of black
+  float blackFor_ = 0;      // seconds the view has been black
+  Vector3 outOfWall_, wantOutOfWall_;  // how far the head has pulled back out of a wall, and where to
   int searchStep_ = 0;      // where the look round for the match screen's buttons has got to
 
   Wander wander_ = Wander::None;

@@ -56,11 +56,13 @@ BodyState& PhysicsImpl::NewBodyState() {
 void PhysicsImpl::ColliderMade() {
   ++madeColliders_;
   while (colliders_.Size() - 1 < static_cast<std::size_t>(madeColliders_)) MakeColliderRecord(colliders_.AddFree());
+  ReserveStepArrays();
 }
 
 void PhysicsImpl::BodyMade() {
   ++madeBodies_;
   while (bodies_.Size() - 1 < static_cast<std::size_t>(madeBodies_)) bodies_[bodies_.AddFree()] = MakeBodyRecord();
+  ReserveStepArrays();
   ReserveSolverFor(madeBodies_);
   // A body switched on gets a Bullet body from the block pool: blocks for every one that may be (Bullet
   // asks for room to align the block as well).
@@ -144,6 +146,12 @@ void PhysicsImpl::RemoveCollider(Collider& collider) {
   current_.erase(std::remove_if(current_.begin(), current_.end(),
                                 [serial](const PairRecord& p) { return p.serialA == serial || p.serialB == serial; }),
                  current_.end());
+  for (std::uint32_t i = 0; i < triggerLinks_.size(); ++i)
+    if (const std::uint64_t key = triggerLinks_[i].key;
+        key != 0 && (static_cast<std::uint32_t>(key >> 32) == serial || static_cast<std::uint32_t>(key) == serial)) {
+      exitScratch_.push_back(triggerPairs_[i]);
+      FreeLink(i);
+    }
   const std::size_t end = exitScratch_.size();
   // Free the record before delivering: handlers may register colliders that reuse the slot.
   StopWatching(c);

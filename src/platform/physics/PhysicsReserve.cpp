@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <vector>
 
-#include <BulletCollision/CollisionDispatch/btSimulationIslandManager.h>
-
 #include "platform/physics/detail/PhysicsImpl.h"
 
 namespace peck::detail {
@@ -67,13 +65,14 @@ void ReservingPairCache::Reserve(int pairs) {
 }
 
 void PhysicsImpl::ReserveStepArrays() {
-  const int objects = colliderCount_ + bodyCount_;
+  // Every collider and body that exists has a record, switched on or not (pooled copies join later).
+  const int objects = static_cast<int>(colliders_.Size() + bodies_.Size()) - 2;
   if (objects <= reservedObjects_) return;
   reservedObjects_ = std::max(2 * objects, 64);
   const int pairs = kPairsPerObject * reservedObjects_;
   pairCache_->Reserve(pairs);
   dispatcher_->Reserve(pairs);
-  dynamics_->Reserve(reservedObjects_);
+  dynamics_->Reserve(reservedObjects_, pairs);
   btSimulationIslandManager& islands = *dynamics_->getSimulationIslandManager();
   (islands.*MemberOf(IslandManifolds{})).reserve(pairs);
   (islands.*MemberOf(IslandBodies{})).reserve(reservedObjects_);
@@ -82,6 +81,88 @@ void PhysicsImpl::ReserveStepArrays() {
   const int elements = unionFind.getNumElements();
   unionFind.allocate(reservedObjects_);
   unionFind.allocate(elements);
+}
+
+void ReservingDynamicsWorld::Reserve(int objects, int manifolds) {
+  m_collisionObjects.reserve(objects);
+  m_nonStaticRigidBodies.reserve(objects);
+  m_predictiveManifolds.reserve(objects);
+  islandSolver_.bodies.reserve(objects);
+  islandSolver_.manifolds.reserve(manifolds);
+}
+
+namespace {
+
+int IslandOf(const btTypedConstraint* c) {
+  const btCollisionObject& a = c->getRigidBodyA();
+  const btCollisionObject& b = c->getRigidBodyB();
+  return a.getIslandTag() >= 0 ? a.getIslandTag() : b.getIslandTag();
+}
+
+struct ByIsland {
+  bool operator()(const btTypedConstraint* lhs, const btTypedConstraint* rhs) const { return IslandOf(rhs) > IslandOf(lhs); }
+};
+
+}  // namespace
+
+// The same steps as Bullet's own, with this world's island callback.
+void ReservingDynamicsWorld::solveConstraints(btContactSolverInfo& info) {
+  m_sortedConstraints.resize(m_constraints.size());
+  for (int i = 0; i < m_constraints.size(); ++i) m_sortedConstraints[i] = m_constraints[i];
+  m_sortedConstraints.quickSort(ByIsland());
+  IslandSolver& s = islandSolver_;
+  s.info = &info;
+  s.solver = m_constraintSolver;
+  s.constraints = m_sortedConstraints.size() ? &m_sortedConstraints[0] : nullptr;
+  s.constraintCount = m_sortedConstraints.size();
+  s.debugDrawer = getDebugDrawer();
+  s.dispatcher = getDispatcher();
+  s.bodies.resize(0);
+  s.manifolds.resize(0);
+  s.batchConstraints.resize(0);
+  m_constraintSolver->prepareSolve(getNumCollisionObjects(), getDispatcher()->getNumManifolds());
+  m_islandManager->buildAndProcessIslands(getDispatcher(), this, &s);
+  s.SolveBatch();
+  m_constraintSolver->allSolved(info, m_debugDrawer);
+}
+
+void ReservingDynamicsWorld::IslandSolver::processIsland(btCollisionObject** islandBodies, int bodyCount,
+                                                         btPersistentManifold** islandManifolds, int manifoldCount,
+                                                         int islandId) {
+  if (islandId < 0) {  // islands not split: everything at once
+    solver->solveGroup(islandBodies, bodyCount, islandManifolds, manifoldCount, constraints, constraintCount, *info,
+                       debugDrawer, dispatcher);
+    return;
+  }
+  // The island's joints: a run of the sorted constraints.
+  btTypedConstraint** first = nullptr;
+  int count = 0;
+  int i = 0;
+  for (; i < constraintCount; ++i)
+    if (IslandOf(constraints[i]) == islandId) {
+      first = &constraints[i];
+      break;
+    }
+  for (; i < constraintCount; ++i)
+    if (IslandOf(constraints[i]) == islandId) ++count;
+  if (info->m_minimumSolverBatchSize <= 1) {
+    solver->solveGroup(islandBodies, bodyCount, islandManifolds, manifoldCount, first, count, *info, debugDrawer,
+                       dispatcher);
+    return;
+  }
+  for (int k = 0; k < bodyCount; ++k) bodies.push_back(islandBodies[k]);
+  for (int k = 0; k < manifoldCount; ++k) manifolds.push_back(islandManifolds[k]);
+  for (int k = 0; k < count; ++k) batchConstraints.push_back(first[k]);
+  if (batchConstraints.size() + manifolds.size() > info->m_minimumSolverBatchSize) SolveBatch();
+}
+
+void ReservingDynamicsWorld::IslandSolver::SolveBatch() {
+  solver->solveGroup(bodies.size() ? &bodies[0] : nullptr, bodies.size(), manifolds.size() ? &manifolds[0] : nullptr,
+                     manifolds.size(), batchConstraints.size() ? &batchConstraints[0] : nullptr,
+                     batchConstraints.size(), *info, debugDrawer, dispatcher);
+  bodies.resize(0);
+  manifolds.resize(0);
+  batchConstraints.resize(0);
 }
 
 }  // namespace peck::detail

@@ -157,6 +157,28 @@ TEST_F(LocomotionLevel, TheWallGuardBlacksOutOnceAndTheNextTriggerExitGivesTheVi
   EXPECT_EQ(CoverOf(*fader), (Cover{fader->outClip, false, false})) << "one opening fade";
 }
 
+// The match can end while a kick holds the head in a wall: the match screen puts the player in the selection
+// mode during the black-out, and leaving the wall keeps that mode, so its buttons can be pecked.
+TEST_F(LocomotionLevel, AMenuThatCameUpDuringTheBlackOutKeepsItsModeAfterTheWall) {
+  HeadCollision* guard = rig->transform().Find("Head/WallGuard")->sceneObject().GetComponent<HeadCollision>();
+  ASSERT_NE(guard, nullptr);
+  Place({0, 0, 34});
+  rig->transform().SetPosition({0, 0, 35});  // the head inside the wall, in the action mode
+  Frames(4);
+  ASSERT_TRUE(guard->blackedOut);
+  ASSERT_EQ(hub->gameMode, Modes::Locked);
+  Frames(kFadeFrames);
+  hub->ModeUpdate(Modes::Selection);  // the match screen comes up
+  rig->transform().SetPosition({0, 0, 33});
+  Frames(2);
+  EXPECT_FALSE(guard->blackedOut);
+  EXPECT_EQ(hub->gameMode, Modes::Selection);
+  EXPECT_EQ(mode->state, State::Selection);
+  Frames(kFadeFrames);
+  EXPECT_EQ(hub->gameMode, Modes::Selection) << "the opening fade's end changes nothing";
+  EXPECT_EQ(CoverOf(*guard->fade.Get()), (Cover{guard->fade.Get()->outClip, false, false}));
+}
+
 // A guard switched off inside a wall hears no exit from it; back on and through a wall again, leaving that
 // wall gives the view back.
 TEST_F(LocomotionLevel, AWallGuardSwitchedOffInsideAWallRecoversOnTheNextWall) {
