@@ -42,12 +42,22 @@ class ComponentList {
       dirty_ = false;
     }
   }
+  /// Counts a component that exists, switched on or not (from its attach moment), and keeps room for every
+  /// one counted, so that switching them on later never grows the list. `Uncount` when it is destroyed.
+  void Count() {
+    ++counted_;
+    if (items_.capacity() < counted_) items_.reserve(std::max(counted_, 2 * items_.capacity()));
+  }
+  void Uncount() {
+    if (counted_ > 0) --counted_;
+  }
   const std::vector<T*>& Items() const { return items_; }
   std::size_t Size() const { return items_.size(); }
 
  private:
   static constexpr std::size_t kFirstRoom = 64;
   std::vector<T*> items_;
+  std::size_t counted_ = 0;
   bool walking_ = false;
   bool dirty_ = false;
 };
