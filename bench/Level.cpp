@@ -32,6 +32,7 @@
 #include "platform/assets/Assets.h"
 #include "platform/devices/BotDriver.h"
 #include "platform/devices/Devices.h"
+#include "platform/physics/PhysicsWorld.h"
 #include "platform/scene/Preferences.h"
 #include "platform/scene/ProjectSettingsFile.h"
 #include "platform/scene/SceneManager.h"
@@ -109,10 +110,12 @@ struct LevelRun {
       error = "the level has no pigeon pool";
       return false;
     }
-    // Bread outlasts a level's usual match when the clock is held, and droppings and crumbs come with
-    // the pigeons: those pools are made large enough up front, as a level built for that many would be,
-    // so that the measured frames show the frame's own work and not pools growing and shrinking back.
-    if (!Reserve(*pooler, 1, count + kSparePigeons) || !Reserve(*pooler, 0, 48)) return false;
+    // Bread outlasts a level's usual match when the clock is held (it piles up at about one piece every
+    // five seconds, faster than the pigeons eat it, and the longest run plays six and a half minutes),
+    // and droppings and crumbs come with the pigeons: those pools are made large enough up front, as a
+    // level built for that many would be, so that the measured frames show the frame's own work and not
+    // pools growing and shrinking back.
+    if (!Reserve(*pooler, 1, count + kSparePigeons) || !Reserve(*pooler, 0, 128)) return false;
     for (std::size_t p : {8u, 9u})
       if (p < pooler->poolItems.size() && !Reserve(*pooler, p, std::max(16, count))) return false;
     ObjectPoolItem& pool = pooler->poolItems[1];
@@ -195,6 +198,7 @@ void BM_LevelFrame(benchmark::State& state) {
     }
   }
   state.counters["pigeons_active"] = run.ActivePigeons();
+  state.counters["touching_pairs"] = PhysicsWorld::Of(run.world).PairCount();
   if (const SoundPooler* sounds = SoundPooler::Instance()) {
     std::size_t emitters = 0;
     for (const auto& type : sounds->emitters) emitters += type.sources.size();
@@ -229,6 +233,7 @@ BENCHMARK(BM_LevelFrame)->Args({30, kWarmUp})->Iterations(10800)->UseManualTime(
 BENCHMARK(BM_LevelFrame)->Args({30, 240})->Iterations(10800)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame)->Args({10, kWarmUp})->Iterations(10800)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame)->Args({100, kWarmUp})->Iterations(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LevelFrame)->Args({1000, 3})->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame)->Args({1000, kWarmUp})->Iterations(1500)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

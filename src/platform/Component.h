@@ -80,7 +80,15 @@ class Component : public Object {
   friend class SceneObject;
   friend class RoutineScheduler;
 
-  enum MomentBits : std::uint8_t { kFrame = 1, kAfterFrame = 2, kPhysicsStep = 4, kTriggerMoments = 8, kContactMoments = 16 };
+  enum MomentBits : std::uint8_t {
+    kFrame = 1,
+    kAfterFrame = 2,
+    kPhysicsStep = 4,
+    kTriggerMoments = 8,   // any of enter, stay, exit
+    kContactMoments = 16,  // any of enter, stay, exit
+    kTriggerStay = 32,
+    kContactStay = 64,
+  };
 
   SceneObject* owner_ = nullptr;
   const ComponentType* type_ = nullptr;

@@ -74,6 +74,9 @@ Component* SceneObject::Attach(std::unique_ptr<Component> owned, const Component
   c->moments_ = moments;
   if (moments & Component::kTriggerMoments) ++triggerListeners_;
   if (moments & Component::kContactMoments) ++contactListeners_;
+  if (moments & Component::kTriggerStay) ++triggerStayListeners_;
+  if (moments & Component::kContactStay) ++contactStayListeners_;
+  if (moments & (Component::kTriggerMoments | Component::kContactMoments)) ++listenerChanges_;
   world_.Register(*c);
   components_.push_back(std::move(owned));
   world_.AddComponentToLists(*c);

@@ -84,6 +84,11 @@ class SceneObject : public Object {
   /// step's touching pairs only to objects that listen.
   bool ListensToTriggers() const { return triggerListeners_ > 0; }
   bool ListensToContacts() const { return contactListeners_ > 0; }
+  /// Whether a component here takes the stay moment of triggers (contacts), sent each step a pair touches.
+  bool ListensToTriggerStays() const { return triggerStayListeners_ > 0; }
+  bool ListensToContactStays() const { return contactStayListeners_ > 0; }
+  /// Counts changes of any object's listeners: whoever keeps what they found out may look again.
+  static std::uint32_t ListenerChanges() { return listenerChanges_; }
 
  private:
   friend class World;
@@ -104,7 +109,10 @@ class SceneObject : public Object {
   bool freed_ = false;          // being torn down
   std::size_t storeIndex_ = 0;  // position in the world's object store
   std::size_t rootIndex_ = static_cast<std::size_t>(-1);
-  std::uint16_t triggerListeners_ = 0, contactListeners_ = 0;  // attached components that override those moments  // position in the world's root list, or -1
+  // Attached components that override those moments.
+  std::uint16_t triggerListeners_ = 0, contactListeners_ = 0;
+  std::uint16_t triggerStayListeners_ = 0, contactStayListeners_ = 0;
+  static inline std::uint32_t listenerChanges_ = 0;
   Transform transform_{*this};
   std::vector<std::unique_ptr<Component>> components_;
 };

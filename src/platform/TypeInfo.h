@@ -125,6 +125,9 @@ constexpr std::uint8_t MomentsOf() {
                 !std::is_same_v<decltype(&T::OnContactStay), ContactMoment> ||
                 !std::is_same_v<decltype(&T::OnContactExit), ContactMoment>)
     bits |= 16;
+  // Stays come every step for every touching pair: they go only to the objects that take them.
+  if constexpr (!std::is_same_v<decltype(&T::OnTriggerStay), TriggerMoment>) bits |= 32;
+  if constexpr (!std::is_same_v<decltype(&T::OnContactStay), ContactMoment>) bits |= 64;
   return bits;
 }
 

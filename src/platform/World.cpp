@@ -100,6 +100,9 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   Register(*o);
   o->storeIndex_ = objects_.size();
   objects_.push_back(std::move(owned));
+  // Any object may become a root (taken off its parent in play): room for all of them, and the holes that
+  // removed roots leave until the list is compacted, is made as objects are.
+  if (roots_.capacity() < 2 * objects_.size()) roots_.reserve(4 * objects_.size());
   if (constructionDepth_ > 0) {
     o->inConstruction_ = true;
     constructed_.push_back(o->Id());
@@ -345,6 +348,9 @@ void World::DestroyComponentNow(Component& c) {
   SceneObject& o = *c.owner_;
   if (c.moments_ & Component::kTriggerMoments) --o.triggerListeners_;
   if (c.moments_ & Component::kContactMoments) --o.contactListeners_;
+  if (c.moments_ & Component::kTriggerStay) --o.triggerStayListeners_;
+  if (c.moments_ & Component::kContactStay) --o.contactStayListeners_;
+  if (c.moments_ & (Component::kTriggerMoments | Component::kContactMoments)) ++SceneObject::listenerChanges_;
   auto it = std::find_if(o.components_.begin(), o.components_.end(), [&](auto& p) { return p.get() == &c; });
   std::unique_ptr<Component> owned = std::move(*it);
   o.components_.erase(it);

@@ -77,9 +77,13 @@ TEST(MenuRunTest, FromTheSplashTheBotCalibratesStartsAndPecksTheFirstPadAndALate
   MatchManager* match = MatchManager::Instance();
   ASSERT_NE(match, nullptr);
   ASSERT_TRUE(runUntil([&] { return match->matchRunning; }, 30)) << "START on the match screen ran the count-in";
-  ASSERT_TRUE(runUntil([&] { return !match->matchRunning; }, match->startTime + 5.0)) << "the match ends";
+  // A player knocked down as the clock runs out ends the match when they are up again.
+  ASSERT_TRUE(runUntil([&] { return !match->matchRunning && !match->playerDead; }, match->startTime + 15.0))
+      << "the match ends";
+  // The match's clock ends it at its next tick.
+  EXPECT_TRUE(runUntil([&] { return SaveManager::loadInt(match->saveRegister, 0) > 0; }, 2))
+      << "the bot's bites were booked and kept";
   const int best = SaveManager::loadInt(match->saveRegister, 0);
-  EXPECT_GT(best, 0) << "the bot's bites were booked and kept";
   ASSERT_TRUE(runUntil(revealed("LevelSelection"), 30)) << "EXIT after the match";
   LevelSelectionManager* selection = LevelSelectionManager::Instance();
   ASSERT_NE(selection, nullptr);

@@ -67,13 +67,24 @@ void ViewQuery::Look(const Transform& eye, const Classifier& classify, std::vect
   for (const char* own : {"Player", "PlayerHead"})
     if (const int layer = world.LayerIndex(own); layer >= 0) mask &= ~(1u << layer);
   blockMask_ = mask;
+  candidates_.clear();
   for (const SceneObject* root : world.Roots()) {
-    if (root->ActiveInHierarchy()) Visit(*root, classify, out);
+    if (root->ActiveInHierarchy()) Visit(*root, classify);
   }
-  std::sort(out.begin(), out.end(), [](const VisibleObject& a, const VisibleObject& b) {
+  std::sort(candidates_.begin(), candidates_.end(), [](const VisibleObject& a, const VisibleObject& b) {
     if (a.distance != b.distance) return a.distance < b.distance;
     return a.id.index < b.id.index;
   });
+  // Seen when the line to its centre, or failing that to a point near one of its edges, is clear: a thing
+  // partly behind another still shows.
+  for (const VisibleObject& c : candidates_) {
+    if (out.size() >= most) break;
+    const Vector3 e = c.extents * 0.8f;
+    const Vector3 edges[] = {{0, e.y, 0}, {e.x, 0, 0}, {-e.x, 0, 0}, {0, 0, e.z}, {0, 0, -e.z}};
+    bool clear = Clear(*c.object, c.point);
+    for (const Vector3& edge : edges) clear = clear || (edge != Vector3{} && Clear(*c.object, c.point + edge));
+    if (clear) out.push_back(c);
+  }
 }
 
 bool ViewQuery::Clear(const SceneObject& object, Vector3 point) {
@@ -96,11 +107,11 @@ bool ViewQuery::IsOwn(const Transform& t) const {
   return &root->sceneObject() == eyeRoot_ || root->sceneObject().CompareTag("player");
 }
 
-void ViewQuery::Visit(const SceneObject& object, const Classifier& classify, std::vector<VisibleObject>& out) {
+void ViewQuery::Visit(const SceneObject& object, const Classifier& classify) {
   if (!object.ActiveInHierarchy() || &object == eye_) return;
   const int kind = classify(object);
   if (kind < 0) {
-    for (const Transform* child : object.transform().Children()) Visit(child->sceneObject(), classify, out);
+    for (const Transform* child : object.transform().Children()) Visit(child->sceneObject(), classify);
     return;
   }
   // Only what is drawn or solid can be seen (a pool's holder object is neither, nor a sign switched off).
@@ -115,14 +126,7 @@ void ViewQuery::Visit(const SceneObject& object, const Classifier& classify, std
   if (distance > range) return;
   const float angle = distance > 1e-4f ? Vector3::Angle(eyeForward_, toward) : 0.0f;
   if (angle > halfAngle) return;
-  // Seen when the line to its centre, or failing that to a point near one of its edges, is clear: a thing
-  // partly behind another still shows.
-  const Vector3 e = extents * 0.8f;
-  const Vector3 edges[] = {{0, e.y, 0}, {e.x, 0, 0}, {-e.x, 0, 0}, {0, 0, e.z}, {0, 0, -e.z}};
-  bool clear = Clear(object, centre);
-  for (const Vector3& edge : edges) clear = clear || (edge != Vector3{} && Clear(object, centre + edge));
-  if (!clear) return;
-  out.push_back({object.Id(), &object, kind, centre, extents, distance, angle});
+  candidates_.push_back({object.Id(), &object, kind, centre, extents, distance, angle});
 }
 
 }  // namespace peck

@@ -35,7 +35,8 @@ struct VisibleObject {
 /// hidden still shows). What the player carries (the eye's own root and the roots tagged "player") never
 /// blocks the view, and the eye's own children (a cursor) are not listed, but menus
 /// and display pieces hanging on the player's rig are seen like anything else. A classified object's
-/// children are not looked at again, so a pigeon made of parts shows once.
+/// children are not looked at again, so a pigeon made of parts shows once. Of a crowd, only the nearest
+/// `most` things that show are listed: lines of sight are tried nearest first, and the search stops there.
 class ViewQuery {
  public:
   /// Gives a kind for an object from its name and tag (and its root's tag), or -1 when it is of no interest.
@@ -43,6 +44,7 @@ class ViewQuery {
 
   float halfAngle = 50;  ///< degrees off the view axis still in view
   float range = 40;      ///< metres
+  std::size_t most = 48;  ///< things listed at most, the nearest
 
   /// Fills `out` (cleared first) with what the eye sees, nearest first. Reuses `out`'s storage.
   void Look(const Transform& eye, const Classifier& classify, std::vector<VisibleObject>& out);
@@ -56,7 +58,7 @@ class ViewQuery {
  private:
   bool IsOwn(const Transform& t) const;
   bool Clear(const SceneObject& object, Vector3 point);
-  void Visit(const SceneObject& object, const Classifier& classify, std::vector<VisibleObject>& out);
+  void Visit(const SceneObject& object, const Classifier& classify);
 
   Vector3 eyePosition_;
   Vector3 eyeForward_;
@@ -64,6 +66,7 @@ class ViewQuery {
   const SceneObject* eyeRoot_ = nullptr;
   std::uint32_t blockMask_ = 0;
   std::vector<RaycastHit> hits_;
+  std::vector<VisibleObject> candidates_;  // in the cone and range, before the lines of sight
 };
 
 }  // namespace peck

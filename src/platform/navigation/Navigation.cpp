@@ -715,6 +715,8 @@ float Navigation::RemainingDistance(NavMeshAgent& agent) {
 
 void Navigation::AddObstacle(NavMeshObstacle& obstacle) {
   Impl& m = *impl_;
+  // Grown in big steps, so that pooled obstacles switched on in play rarely meet a full list.
+  if (m.obstacles.size() == m.obstacles.capacity()) m.obstacles.reserve(std::max<std::size_t>(64, 2 * m.obstacles.capacity()));
   m.obstacles.push_back(&obstacle);
   obstacle.registered_ = true;
   obstacle.discCount_ = 0;

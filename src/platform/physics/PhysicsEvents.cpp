@@ -20,7 +20,7 @@ Vector3 VelocityAt(const ColliderState& c, const btVector3& point) {
 }  // namespace
 
 void PhysicsImpl::CollectPairs() {
-  next_.clear();
+  // Trigger pairs are in `next_` already (the step's pair walk tested them); the manifolds add the rest.
   const int manifolds = dispatcher_->getNumManifolds();
   for (int i = 0; i < manifolds; ++i) {
     const btPersistentManifold* m = dispatcher_->getManifoldByIndexInternal(i);
@@ -54,27 +54,45 @@ void PhysicsImpl::CollectPairs() {
         rec->serialB = b->serial;
         rec->trigger = a->isTrigger || b->isTrigger;
         rec->heard = Heard(*a, rec->trigger) || Heard(*b, rec->trigger);
+        rec->heardStay = rec->heard && (Heard(*a, rec->trigger, true) || Heard(*b, rec->trigger, true));
         rec->enteredA = rec->enteredB = false;
         rec->contactCount = 0;
+        rec->firstContact = static_cast<std::uint32_t>(nextContacts_.size());
         rec->relativeVelocity = {};
         // Contact details go only to listeners of contacts: trigger pairs and unheard pairs skip them.
         if (!rec->trigger && rec->heard) rec->relativeVelocity = VelocityAt(*b, point) - VelocityAt(*a, point);
       }
       if (!rec->trigger && rec->heard && rec->contactCount < Collision::kMaxContacts) {
+        // A record's points stay side by side: points of another pair of this manifold (a compound's
+        // children) came in between, so its earlier ones move behind them.
+        if (rec->firstContact + rec->contactCount != nextContacts_.size()) {
+          const std::size_t at = nextContacts_.size();
+          for (int k = 0; k < rec->contactCount; ++k) nextContacts_.push_back(nextContacts_[rec->firstContact + k]);
+          rec->firstContact = static_cast<std::uint32_t>(at);
+        }
         // The manifold's normal points from body1 towards body0.
         const Vector3 n = FromBt(p.m_normalWorldOnB);
-        rec->contacts[static_cast<std::size_t>(rec->contactCount++)] = {FromBt(point), flip ? -n : n, p.getDistance()};
+        nextContacts_.push_back({FromBt(point), flip ? -n : n, p.getDistance()});
+        ++rec->contactCount;
       }
     }
   }
   std::sort(next_.begin(), next_.end(), [](const PairRecord& x, const PairRecord& y) { return x.key < y.key; });
-  // One record per pair: several manifolds of one pair (a compound against a mesh) fold together.
+  // One record per pair: several manifolds of one pair (a compound against a mesh) fold together, their
+  // points copied behind the list's end so that the record's stay side by side.
   std::size_t kept = 0;
   for (std::size_t i = 0; i < next_.size(); ++i) {
     if (kept > 0 && next_[kept - 1].key == next_[i].key) {
       PairRecord& into = next_[kept - 1];
-      for (int k = 0; k < next_[i].contactCount && into.contactCount < Collision::kMaxContacts; ++k)
-        into.contacts[static_cast<std::size_t>(into.contactCount++)] = next_[i].contacts[static_cast<std::size_t>(k)];
+      const PairRecord& from = next_[i];
+      const int room = std::min<int>(from.contactCount, Collision::kMaxContacts - into.contactCount);
+      if (room > 0) {
+        const std::size_t at = nextContacts_.size();
+        for (int k = 0; k < into.contactCount; ++k) nextContacts_.push_back(nextContacts_[into.firstContact + k]);
+        for (int k = 0; k < room; ++k) nextContacts_.push_back(nextContacts_[from.firstContact + k]);
+        into.firstContact = static_cast<std::uint32_t>(at);
+        into.contactCount = static_cast<std::uint8_t>(into.contactCount + room);
+      }
       continue;
     }
     if (kept != i) next_[kept] = next_[i];
@@ -85,11 +103,11 @@ void PhysicsImpl::CollectPairs() {
   // Compare with the last step's pairs: new ones enter, kept ones stay, missing ones exit.
   events_.clear();
   auto push = [&](const PairRecord& p, int kind) {
-    // Enters and exits are always sent (they keep each side's entered flag); stays only where heard.
-    if (kind == 1 && !p.heard) return;
+    // Enters and exits are always sent (they keep each side's entered flag); stays only where taken.
+    if (kind == 1 && !p.heardStay) return;
     ColliderState& a = *colliders_[p.slotA];
     ColliderState& b = *colliders_[p.slotB];
-    events_.push_back({p.key, kind, p, a.collider, b.collider, a.body ? a.body->rb : nullptr,
+    events_.push_back({p.key, kind, p, 0, a.collider, b.collider, a.body ? a.body->rb : nullptr,
                        b.body ? b.body->rb : nullptr});
   };
   std::size_t i = 0, j = 0;
@@ -109,14 +127,19 @@ void PhysicsImpl::CollectPairs() {
     }
   }
   current_.swap(next_);
+  currentContacts_.swap(nextContacts_);
+  CollectTriggerLinks();
+  next_.clear();
+  nextContacts_.clear();
 }
 
-bool PhysicsImpl::Heard(const ColliderState& c, bool trigger) const {
-  const SceneObject& own = c.collider->sceneObject();
-  if (trigger ? own.ListensToTriggers() : own.ListensToContacts()) return true;
-  if (!c.body) return false;
-  const SceneObject& body = c.body->rb->sceneObject();
-  return trigger ? body.ListensToTriggers() : body.ListensToContacts();
+bool PhysicsImpl::Heard(const ColliderState& c, bool trigger, bool stay) const {
+  auto listens = [&](const SceneObject& o) {
+    if (stay) return trigger ? o.ListensToTriggerStays() : o.ListensToContactStays();
+    return trigger ? o.ListensToTriggers() : o.ListensToContacts();
+  };
+  if (listens(c.collider->sceneObject())) return true;
+  return c.body && listens(c.body->rb->sceneObject());
 }
 
 PairRecord* PhysicsImpl::FindCurrent(std::uint64_t key) {
@@ -140,6 +163,9 @@ void PhysicsImpl::DeliverEvents() {
     // Enter and stay need both sides alive; a removal meanwhile has taken the pair out and sent its exits.
     auto live = [&]() -> PairRecord* {
       if (!Valid(p.slotA, p.serialA) || !Valid(p.slotB, p.serialB)) return nullptr;
+      if (e.link) {
+        return triggerLinks_[e.link - 1].key == e.key ? &triggerPairs_[e.link - 1] : nullptr;
+      }
       return FindCurrent(e.key);
     };
     PairRecord* cur = live();
@@ -188,7 +214,7 @@ void PhysicsImpl::DeliverSide(Collider& self, Rigidbody* selfBody, Collider& oth
     collision.relativeVelocity = selfIsA ? pair.relativeVelocity : -pair.relativeVelocity;
     collision.contactCount = pair.contactCount;
     for (int k = 0; k < pair.contactCount; ++k) {
-      ContactPoint cp = pair.contacts[static_cast<std::size_t>(k)];
+      ContactPoint cp = currentContacts_[pair.firstContact + static_cast<std::uint32_t>(k)];
       if (!selfIsA) cp.normal = -cp.normal;
       collision.contacts[static_cast<std::size_t>(k)] = cp;
     }

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
+#include "platform/physics/detail/BlockPool.h"
 #include "platform/physics/detail/PhysicsImpl.h"
 
 namespace peck::detail {
@@ -55,11 +56,25 @@ BodyState& PhysicsImpl::NewBodyState() {
 void PhysicsImpl::ColliderMade() {
   ++madeColliders_;
   while (colliders_.Size() - 1 < static_cast<std::size_t>(madeColliders_)) MakeColliderRecord(colliders_.AddFree());
+  ReserveStepArrays();
 }
 
 void PhysicsImpl::BodyMade() {
   ++madeBodies_;
   while (bodies_.Size() - 1 < static_cast<std::size_t>(madeBodies_)) bodies_[bodies_.AddFree()] = MakeBodyRecord();
+  ReserveStepArrays();
+  ReserveSolverFor(madeBodies_);
+  // A body switched on gets a Bullet body from the block pool: blocks for every one that may be (Bullet
+  // asks for room to align the block as well).
+  PoolReserve(sizeof(btRigidBody) + sizeof(void*) + 15, static_cast<std::size_t>(madeBodies_ - bodyCount_));
+}
+
+void PhysicsImpl::ReserveSolverFor(int bodies) {
+  // Bodies register as a level is made (pools included): the solver grows its arrays then, not in a step.
+  if (bodies <= reservedBodies_) return;
+  reservedBodies_ = std::max(2 * bodies, 64);
+  constexpr int kContactsPerBody = 8;  // a box resting on two others keeps up to eight points
+  solver_->Reserve(reservedBodies_ + 1, kContactsPerBody * reservedBodies_);
 }
 
 BodyState* PhysicsImpl::FindBody(const Collider& collider) const {
@@ -131,6 +146,12 @@ void PhysicsImpl::RemoveCollider(Collider& collider) {
   current_.erase(std::remove_if(current_.begin(), current_.end(),
                                 [serial](const PairRecord& p) { return p.serialA == serial || p.serialB == serial; }),
                  current_.end());
+  for (std::uint32_t i = 0; i < triggerLinks_.size(); ++i)
+    if (const std::uint64_t key = triggerLinks_[i].key;
+        key != 0 && (static_cast<std::uint32_t>(key >> 32) == serial || static_cast<std::uint32_t>(key) == serial)) {
+      exitScratch_.push_back(triggerPairs_[i]);
+      FreeLink(i);
+    }
   const std::size_t end = exitScratch_.size();
   // Free the record before delivering: handlers may register colliders that reuse the slot.
   StopWatching(c);
@@ -176,12 +197,7 @@ void PhysicsImpl::AddBody(Rigidbody& rb) {
   rb.state_ = &b;
   ++bodyCount_;
   ReserveStepArrays();
-  // Bodies register as a level is made (pools included): the solver grows its arrays then, not in a step.
-  if (bodyCount_ > reservedBodies_) {
-    reservedBodies_ = std::max(2 * bodyCount_, 64);
-    constexpr int kContactsPerBody = 8;  // a box resting on two others keeps up to eight points
-    solver_->Reserve(reservedBodies_ + 1, kContactsPerBody * reservedBodies_);
-  }
+  ReserveSolverFor(bodyCount_);
   attachmentsDirty_ = true;
 }
 

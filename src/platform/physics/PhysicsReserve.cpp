@@ -65,7 +65,8 @@ void ReservingPairCache::Reserve(int pairs) {
 }
 
 void PhysicsImpl::ReserveStepArrays() {
-  const int objects = colliderCount_ + bodyCount_;
+  // Every collider and body that exists has a record, switched on or not (pooled copies join later).
+  const int objects = static_cast<int>(colliders_.Size() + bodies_.Size()) - 2;
   if (objects <= reservedObjects_) return;
   reservedObjects_ = std::max(2 * objects, 64);
   const int pairs = kPairsPerObject * reservedObjects_;

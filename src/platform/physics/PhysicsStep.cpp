@@ -89,7 +89,11 @@ void PhysicsImpl::Step(float dt) {
     b.preAngular = b.body->getAngularVelocity();
   }
   lastDt_ = dt;
+  ++stepCount_;
+  GrowTriggerLists();
+  stepping_ = true;
   dynamics_->stepSimulation(dt, 0, dt);  // exactly one step of dt, no interpolation
+  stepping_ = false;
   for (auto& bp : bodies_)
     if (bp->serial && bp->inWorld) WriteBack(*bp);
   // A body under another body was carried along by its ancestor's write: put it where Bullet has it.

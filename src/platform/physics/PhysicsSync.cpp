@@ -9,6 +9,14 @@
 
 namespace peck::detail {
 
+namespace {
+bool ScaleChanged(Vector3 now, Vector3 built) {
+  constexpr float kRelative = 1e-5f;
+  auto differs = [](float a, float b) { return std::fabs(a - b) > kRelative * std::max(1.0f, std::fabs(b)); };
+  return differs(now.x, built.x) || differs(now.y, built.y) || differs(now.z, built.z);
+}
+}  // namespace
+
 void PhysicsImpl::Sync(bool full) {
   if (full && world_.settings().layerCollision != layerMatrix_) {
     // Masks changed: every object goes back in with the new rows.
@@ -63,8 +71,10 @@ void PhysicsImpl::Sync(bool full) {
         BodyState* body = FindBody(col);
         if (body != c.body) Attach(c, body);
       }
+      // The scale read back from a turning object's matrix wavers in its last bits: only a real change of
+      // size rebuilds the shape (and a body's mass frame).
       const Vector3 scale = t.LossyScale();
-      if (scale != c.scale) {
+      if (ScaleChanged(scale, c.scale)) {
         c.scale = scale;
         checkShape = true;
       }
@@ -95,7 +105,9 @@ void PhysicsImpl::Sync(bool full) {
     if (moved && !c.needsBuild) {
       if (c.body && c.Solid()) {
         BodyState& b = *c.body;
-        if (!b.dirty && c.childIndex >= 0) {
+        // A body whose mass properties are redone below (a collider that scales with its object) gets its
+        // centre of mass and its colliders' frames there, in place.
+        if (!b.dirty && !b.massDirty && c.childIndex >= 0) {
           UpdateRelative(c);
           if (b.compound) {
             b.compound->updateChildTransform(c.childIndex, c.relative, true);

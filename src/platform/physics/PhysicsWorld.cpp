@@ -87,7 +87,11 @@ btScalar CombinedRestitution(const btCollisionObject* a, const btCollisionObject
 PhysicsImpl::PhysicsImpl(World& world) : world_(world) {
   gCalculateCombinedRestitutionCallback = &CombinedRestitution;
   configuration_ = std::make_unique<btDefaultCollisionConfiguration>();
-  dispatcher_ = std::make_unique<ReservingDispatcher>(configuration_.get());
+  dispatcher_ = std::make_unique<TriggerDispatcher>(configuration_.get(), *this);
+  // The broadphase keeps each moving object's box this much larger than the object: a box that walks out
+  // of its fat box is put back into the tree and looks its pairs up anew. Bullet's 5 cm is one step of a
+  // walking pigeon; at 30 cm a crowd does that a sixth as often, for a few more candidate pairs.
+  gDbvtMargin = 0.3f;
   pairCache_ = std::make_unique<ReservingPairCache>();
   broadphase_ = std::make_unique<btDbvtBroadphase>(pairCache_.get());
   // The trees' pair walks grow their stacks by doubling when a walk goes deeper than any before: grown
@@ -111,6 +115,8 @@ PhysicsImpl::PhysicsImpl(World& world) : world_(world) {
   queryObject_.setCollisionShape(&querySphere_);
   current_.reserve(256);
   next_.reserve(256);
+  currentContacts_.reserve(256);
+  nextContacts_.reserve(256);
   events_.reserve(256);
   exitScratch_.reserve(64);
   queryHits_.reserve(64);

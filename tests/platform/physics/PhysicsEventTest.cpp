@@ -2,6 +2,9 @@
 // destruction; both the collider's object and its body's object hear them.
 
 #include <algorithm>
+#include <functional>
+
+#include "platform/Random.h"
 
 #include "platform/physics/PhysicsFixture.h"
 
@@ -243,6 +246,103 @@ TEST_F(EventTest, HandlersMaySwitchOffWhatTheyHear) {
   EXPECT_EQ(Heard("Zone"), (std::vector<std::string>{"Zone trigger-enter A", "Zone trigger-exit A"}));
   EXPECT_EQ(Heard("A"), (std::vector<std::string>{}));  // the zone hears first and switches A off at once
   EXPECT_FALSE(a->sceneObject().ActiveSelf());
+}
+
+// A trigger's pairs are tested by their shapes alone: random placements of a trigger and a kinematic body
+// of every round and box shape, each pair entering exactly when the shapes come within the touch distance.
+// The reference is the sphere query, on the spheres that make up the round side (a capsule is the union of
+// spheres along its core); placements within a centimetre of touching are left out.
+TEST_F(EventTest, TriggersEnterExactlyWhenTheirShapesTouch) {
+  enum Shape { kSphere, kCapsule, kBox };
+  struct Case {
+    Shape trigger, other;
+  };
+  constexpr int kRound = 5, kTarget = 6;  // the round side's layer, and the layer the query looks at
+  const Case cases[] = {{kSphere, kSphere}, {kSphere, kCapsule}, {kSphere, kBox}, {kCapsule, kSphere},
+                        {kCapsule, kCapsule}, {kCapsule, kBox}, {kBox, kSphere}, {kBox, kCapsule}};
+  RandomGenerator random(5);
+  int touched = 0, apart = 0;
+  for (const Case& c : cases)
+    for (int i = 0; i < 60; ++i) {
+      struct Placed {
+        SceneObject* object;
+        float radius;
+        Vector3 end0, end1;  // a round shape's core
+      };
+      auto make = [&](Shape shape, const char* name, Vector3 at, bool trigger, int layer) {
+        SceneObject* o = Object(name, at, layer);
+        o->transform().SetRotation(random.Rotation());
+        Placed p{o, 0, at, at};
+        Collider* collider = nullptr;
+        if (shape == kSphere) {
+          auto* s = o->AddComponent<SphereCollider>();
+          s->radius = p.radius = random.Range(0.1f, 0.6f);
+          collider = s;
+        } else if (shape == kCapsule) {
+          auto* s = o->AddComponent<CapsuleCollider>();
+          s->radius = p.radius = random.Range(0.1f, 0.4f);
+          s->height = 2 * s->radius + random.Range(0.0f, 1.0f);
+          s->direction = random.Range(0, 3);
+          Vector3 axis{};
+          (s->direction == 0 ? axis.x : s->direction == 1 ? axis.y : axis.z) = s->height * 0.5f - s->radius;
+          p.end0 = o->transform().TransformPoint(axis);
+          p.end1 = o->transform().TransformPoint(-axis);
+          collider = s;
+        } else {
+          auto* b = o->AddComponent<BoxCollider>();
+          b->size = {random.Range(0.2f, 1.2f), random.Range(0.2f, 1.2f), random.Range(0.2f, 1.2f)};
+          collider = b;
+        }
+        collider->isTrigger = trigger;
+        if (!trigger) o->AddComponent<Rigidbody>()->isKinematic = true;
+        return p;
+      };
+      // The round side is the one the query is made of; with two round shapes, the trigger.
+      const bool triggerRound = c.trigger != kBox;
+      const Vector3 offset = random.OnUnitSphere() * random.Range(0.2f, 1.6f);
+      Placed trigger = make(c.trigger, "Zone", {0, 10, 0}, true, triggerRound ? kRound : kTarget);
+      Placed other = make(c.other, "Thing", Vector3{0, 10, 0} + offset, false, triggerRound ? kTarget : kRound);
+      EventLog* zone = Listen(*trigger.object);
+      const Placed& round = triggerRound ? trigger : other;
+      auto overlaps = [&](float grow) {
+        for (int k = 0; k <= 200; ++k)
+          if (Physics::CheckSphere(Vector3::Lerp(round.end0, round.end1, k / 200.0f), round.radius + grow,
+                                   LayerMask::Of({kTarget}), QueryTriggerInteraction::Collide))
+            return true;
+        return false;
+      };
+      world.Frame(0);  // the new colliders join the simulation
+      const bool surely = overlaps(-0.01f), maybe = overlaps(0.01f);
+      log.clear();
+      Steps(1);
+      const bool entered = std::find(log.begin(), log.end(), "Zone trigger-enter Thing") != log.end();
+      if (surely || !maybe) {
+        EXPECT_EQ(entered, surely) << "case " << c.trigger << "/" << c.other << " #" << i << ", offset "
+                                   << offset.Magnitude();
+        (surely ? touched : apart) += 1;
+      }
+      (void)zone;
+      SceneObject::Destroy(trigger.object);
+      SceneObject::Destroy(other.object);
+      Steps(1);
+    }
+  EXPECT_GT(touched, 80);
+  EXPECT_GT(apart, 80);
+}
+
+// A body taken out of the simulation and put back (it turns dynamic, as a hit pigeon does) keeps touching
+// the trigger it stands in: no exit and no second enter.
+TEST_F(EventTest, ABodyRebuiltInsideATriggerStaysInIt) {
+  Listen(Box("Zone", {0, 0, 0}, {4, 4, 4}, 0, true)->sceneObject());
+  Rigidbody* rb = Body("Ball", {0, 0, 0}, 0.25f);
+  rb->isKinematic = true;
+  rb->useGravity = false;
+  Steps(3);
+  rb->isKinematic = false;
+  Steps(3);
+  rb->isKinematic = true;
+  Steps(3);
+  EXPECT_EQ(Heard("Zone"), (std::vector<std::string>{"Zone trigger-enter Ball", "Zone trigger-stay Ball x8"}));
 }
 
 }  // namespace

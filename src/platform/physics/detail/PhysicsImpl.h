@@ -78,6 +78,18 @@ enum ObjectBits : int {
 };
 
 struct BodyState;
+struct ColliderState;
+
+/// A collider's shape where the step has put it, worked out once per step for all its trigger pairs.
+struct PlacedShape {
+  const ColliderState* state = nullptr;
+  const btConvexShape* convex = nullptr;  // nullptr: a mesh, left to Bullet's narrowphase
+  btTransform pose;
+  int kind = 0;      // SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE
+  btVector3 p0, p1;  // sphere: its centre (both); capsule: the ends of its core segment
+  btScalar radius = 0;
+};
+
 
 /// One registered collider (enabled, on an active object).
 struct ColliderState {
@@ -111,6 +123,10 @@ struct ColliderState {
   bool buildable = false;  // the shape could be made (bad meshes stay out)
   bool warnedBadMesh = false;
 
+  // Trigger pairs: the shape as placed for the step numbered `placedStep`.
+  std::uint64_t placedStep = 0;
+  PlacedShape placed;
+
   bool Solid() const { return !isTrigger; }
   bool IsDynamicSide() const;
 };
@@ -139,17 +155,32 @@ struct BodyState {
   std::uint32_t group = 0, mask = 0;
 };
 
-/// A touching pair after a step. `a` has the lower serial.
+/// A touching pair after a step. `a` has the lower serial. Kept small: a crowd's sensors make tens of
+/// thousands of them, sorted every step; contact points live beside them in the step's contact list.
 struct PairRecord {
   std::uint64_t key = 0;
   std::uint32_t slotA = 0, slotB = 0;
   std::uint32_t serialA = 0, serialB = 0;
   bool trigger = false;
   bool heard = false;                       // a component on either side listens to this kind of moment
+  bool heardStay = false;                   // ... and to its stay moment
   bool enteredA = false, enteredB = false;  // each side has had its enter
-  int contactCount = 0;
-  std::array<ContactPoint, Collision::kMaxContacts> contacts{};  // normals point towards a
-  Vector3 relativeVelocity{};                                    // b's minus a's
+  std::uint8_t contactCount = 0;
+  std::uint32_t firstContact = 0;  // into the step's contact list; normals point towards a
+  Vector3 relativeVelocity{};      // b's minus a's
+};
+
+/// A trigger pair that touches, kept from step to step on the broadphase pair it belongs to: a crowd's
+/// sensor volumes touch tens of thousands of colliders, and only the pairs that begin or end touching need
+/// more than a stamp. What every step reads is kept here, small; the pair's record lies beside it.
+struct TriggerLink {
+  std::uint64_t key = 0;                      // the pair's key; 0 marks a free link
+  const btBroadphaseProxy* proxy0 = nullptr;  // the broadphase pair it hangs on
+  std::uint32_t touched = 0;                  // the step it last touched in (the step count's low bits)
+  std::uint32_t next = 0;                     // the next link of the same broadphase pair (index + 1); 0 ends
+  std::uint32_t listeners = 0;                // SceneObject::ListenerChanges() when `heard` was worked out
+  bool fresh = false;                         // began touching this step: its enter is due
+  bool heardStay = false;
 };
 
 /// One hit gathered by a query.
@@ -160,6 +191,16 @@ struct QueryHit {
 };
 
 class PairFilter;
+class PhysicsImpl;
+
+/// Bullet's dispatcher, tied to the service so that the step's pair walk can hand trigger pairs to it, with
+/// its manifold list grown ahead.
+class TriggerDispatcher : public btCollisionDispatcher {
+ public:
+  TriggerDispatcher(btCollisionConfiguration* configuration, PhysicsImpl& impl);
+  void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
+  PhysicsImpl& impl;
+};
 
 /// Bullet's solver with its work arrays grown ahead: they would otherwise grow inside a step, by a heap
 /// block, the first time a step meets more bodies or contacts than any step before.
@@ -180,14 +221,6 @@ class ReservingSolver : public btSequentialImpulseConstraintSolver {
 class ReservingPairCache : public btHashedOverlappingPairCache {
  public:
   void Reserve(int pairs);
-};
-
-/// Bullet's dispatcher with room for a number of contact manifolds in its list (the manifolds themselves
-/// come from its pool).
-class ReservingDispatcher : public btCollisionDispatcher {
- public:
-  using btCollisionDispatcher::btCollisionDispatcher;
-  void Reserve(int manifolds) { m_manifoldsPtr.reserve(manifolds); }
 };
 
 /// Bullet's world with room in its object, moving-body and predictive-contact lists, solving its islands
@@ -239,6 +272,7 @@ class PhysicsImpl {
   void BodyGone() { --madeBodies_; }
   void ColliderMade();
   void ColliderGone() { --madeColliders_; }
+  void ReserveSolverFor(int bodies);
 
   /// Brings Bullet up to date. `full`: also shape fields, body fields, forces and velocities (steps only).
   void Sync(bool full);
@@ -257,7 +291,7 @@ class PhysicsImpl {
 
   int ColliderCount() const { return colliderCount_; }
   int BodyCount() const { return bodyCount_; }
-  int PairCount() const { return static_cast<int>(current_.size()); }
+  int PairCount() const { return static_cast<int>(current_.size()) + liveLinks_; }
   bool queriesHitTriggers = true;
   std::vector<Collider*> checkScratch;  // CheckSphere's unused result list
 
@@ -265,8 +299,13 @@ class PhysicsImpl {
   void GatherStartOverlaps(Vector3 center, float radius, std::uint32_t mask, bool triggers);
   ColliderState* Lookup(const btCollisionObject* object, int childIndex) const;
   bool Accept(const ColliderState* c, std::uint32_t mask, bool triggers) const;
-  /// Whether a component on the collider's object, or on its body's, listens to trigger (contact) moments.
-  bool Heard(const ColliderState& c, bool trigger) const;
+  /// Whether a component on the collider's object, or on its body's, listens to trigger (contact) moments;
+  /// `stay`: to their stay moment.
+  bool Heard(const ColliderState& c, bool trigger, bool stay = false) const;
+  /// A broadphase pair with a trigger on one side, met by the step's pair walk: tests the pair's shapes
+  /// for overlap itself and records what touches. False when a side's shape needs Bullet's own
+  /// narrowphase (meshes), whose manifolds the pair walk then reads.
+  bool TouchTrigger(btBroadphasePair& pair);
   /// What a controller never collides with: itself, triggers, its own object's colliders and those below it.
   bool IgnoredByController(const ColliderState& cc, const ColliderState& other) const;
 
@@ -317,7 +356,7 @@ class PhysicsImpl {
 
   World& world_;
   std::unique_ptr<btDefaultCollisionConfiguration> configuration_;
-  std::unique_ptr<ReservingDispatcher> dispatcher_;
+  std::unique_ptr<TriggerDispatcher> dispatcher_;
   std::unique_ptr<ReservingPairCache> pairCache_;  // outlives the broadphase that uses it
   std::unique_ptr<btDbvtBroadphase> broadphase_;
   std::unique_ptr<ReservingSolver> solver_;
@@ -353,10 +392,27 @@ class PhysicsImpl {
 
   std::vector<PairRecord> current_;  // touching pairs after the last step, sorted by key
   std::vector<PairRecord> next_;     // being gathered
+  std::vector<ContactPoint> currentContacts_, nextContacts_;  // their contact points
+  bool stepping_ = false;            // inside Bullet's step: trigger pairs are being gathered
+  std::uint64_t stepCount_ = 0;
+  std::vector<TriggerLink> triggerLinks_;  // trigger pairs; the broadphase pair holds its first link's index + 1
+  std::vector<PairRecord> triggerPairs_;   // beside `triggerLinks_`: their records
+  std::vector<std::uint32_t> freeLinks_;
+  std::vector<std::uint32_t> linkExits_, linkEnters_;  // scratch of CollectTriggerLinks
+  std::uint64_t pairsStep_ = 0;                        // Bullet's pair array as the step walks it
+  const btBroadphasePair* pairsBegin_ = nullptr;
+  const btBroadphasePair* pairsEnd_ = nullptr;
+  int liveLinks_ = 0;
+  void GrowTriggerLists();
+  std::uint32_t NewLink();
+  void FreeLink(std::uint32_t index);
+  const PlacedShape* PlaceForStep(ColliderState& c, const btTransform& pose);
+  void CollectTriggerLinks();
   struct Event {
     std::uint64_t key;
     int kind;  // 0 enter, 1 stay, 2 exit
     PairRecord pair;
+    std::uint32_t link;  // a trigger link's index + 1, or 0 for a pair of `current_`
     // Colliders are destroyed only at the end of a frame, so these outlive the delivery.
     Collider* colliderA;
     Collider* colliderB;
@@ -377,8 +433,8 @@ class PhysicsImpl {
 
  private:
   // ---- Step arrays grown ahead ----
-  /// Grows Bullet's pair and island arrays with the registered colliders and bodies, by doubling, so that
-  /// steps never grow them.
+  /// Grows Bullet's pair and island arrays with the colliders and bodies made, by doubling, so that steps
+  /// never grow them.
   void ReserveStepArrays();
   int reservedObjects_ = 0;
 
