@@ -67,6 +67,9 @@ Object* World::Resolve(ObjectId id) const {
 // ---- Roots ----
 
 void World::AddRoot(SceneObject& o) {
+  // A full list with holes left by removed roots is closed up rather than grown: an object taken off its
+  // parent and put back again and again would otherwise grow it without end.
+  if (roots_.size() == roots_.capacity() && rootHoles_ > 0) CompactRoots();
   o.rootIndex_ = roots_.size();
   roots_.push_back(&o);
 }
@@ -78,17 +81,19 @@ void World::RemoveRoot(SceneObject& o) {
   ++rootHoles_;
 }
 
+void World::CompactRoots() const {
+  std::size_t kept = 0;
+  for (SceneObject* r : roots_)
+    if (r) {
+      r->rootIndex_ = kept;
+      roots_[kept++] = r;
+    }
+  roots_.resize(kept);
+  rootHoles_ = 0;
+}
+
 const std::vector<SceneObject*>& World::Roots() const {
-  if (rootHoles_ > 0) {
-    std::size_t kept = 0;
-    for (SceneObject* r : roots_)
-      if (r) {
-        r->rootIndex_ = kept;
-        roots_[kept++] = r;
-      }
-    roots_.resize(kept);
-    rootHoles_ = 0;
-  }
+  if (rootHoles_ > 0) CompactRoots();
   return roots_;
 }
 

@@ -156,6 +156,7 @@ class World {
   std::vector<std::unique_ptr<SceneObject>> objects_;
   // Roots in the order they became roots; a removed root leaves a hole (null) until the list is next read,
   // so that tearing down many roots stays linear.
+  void CompactRoots() const;
   mutable std::vector<SceneObject*> roots_;
   mutable std::size_t rootHoles_ = 0;
   // Per moment (per-frame, after-frame, physics-step): bands of components by ascending frame order of

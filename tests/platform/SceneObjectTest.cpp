@@ -250,6 +250,25 @@ TEST_F(SceneObjectTest, RootsKeepTheirOrderAcrossReparentingAndDestruction) {
   EXPECT_EQ(world.Roots(), (std::vector<SceneObject*>{d, b}));
 }
 
+// An object taken off its parent and put back over and over (a rig unparented each step) without anyone
+// reading the roots in between: the list closes its holes as it fills, and every root removed afterwards
+// is the right one.
+TEST_F(SceneObjectTest, RootsTakenOffAndPutBackManyTimesStayInOrder) {
+  SceneObject* a = SceneObject::Create("a");
+  SceneObject* rig = SceneObject::Create("rig", a);
+  SceneObject* b = SceneObject::Create("b");
+  for (int i = 0; i < 10000; ++i) {
+    rig->transform().SetParent(nullptr);
+    rig->transform().SetParent(&a->transform());
+  }
+  rig->transform().SetParent(nullptr);
+  SceneObject* c = SceneObject::Create("c");
+  b->transform().SetParent(&a->transform());
+  EXPECT_EQ(world.Roots(), (std::vector<SceneObject*>{a, rig, c}));
+  rig->transform().SetParent(&c->transform());
+  EXPECT_EQ(world.Roots(), (std::vector<SceneObject*>{a, c}));
+}
+
 /// A Recorder whose type runs its frame calls before every type of order 0.
 class EarlyRecorder : public Recorder {};
 PECK_COMPONENT(EarlyRecorder) { type.Base<Recorder>().FrameOrder(-5); }
