@@ -63,6 +63,7 @@ bool SoundPooler::AddEmitter(int i) {
   if (!spares_.empty()) {
     made = spares_.back();
     spares_.pop_back();
+    made.audio->sceneObject().SetActive(true);
   } else if (!MakeEmitter(made)) {
     return false;
   }
@@ -106,7 +107,11 @@ void SoundPooler::MakeSpares() {
   }
   spares_.reserve(wanted);
   PooledAudio made;
-  while (spares_.size() < wanted && MakeEmitter(made)) spares_.push_back(made);
+  // Spares wait switched off, out of the audio service's frame, until a type takes one.
+  while (spares_.size() < wanted && MakeEmitter(made)) {
+    made.audio->sceneObject().SetActive(false);
+    spares_.push_back(made);
+  }
 }
 
 AudioSource* SoundPooler::PlaySound(int index, SceneObject* position, const AudioClip* clip, bool loop,

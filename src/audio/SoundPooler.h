@@ -22,7 +22,8 @@ class SoundPoolElement;
 /// Growing must not make objects in the middle of play: the pooler keeps spare emitters, made when the
 /// sound sets that may need them come into being (a level's objects, a pool's copies), one for each pooled
 /// sound of the live sets beyond the emitters its type has. A type that grows takes a spare; the spares are
-/// not part of any type until then, so choosing an emitter still walks only the type's own emitters.
+/// switched off and part of no type until then, so choosing an emitter still walks only the type's own
+/// emitters.
 class SoundPooler : public Component {
  public:
   /// The live pooler, or nullptr.

@@ -257,6 +257,7 @@ TEST(SoundPooler, GrowsIntoSparesMadeForTheLiveSetsPooledSounds) {
   EXPECT_EQ(scene.pooler->emitters[0].count, 3);
   EXPECT_TRUE(scene.Logged(LogLevel::Log, "SOUND: Added emitter Sfx"));
   for (std::size_t i = 0; i < 3; ++i) {
+    EXPECT_TRUE(scene.Emitter(i)->sceneObject().ActiveInHierarchy());
     EXPECT_TRUE(scene.Emitter(i)->IsPlaying());
     EXPECT_EQ(scene.Emitter(i)->outputAudioMixerGroup, &scene.group);
     EXPECT_EQ(scene.Emitter(i)->priority, 64);
