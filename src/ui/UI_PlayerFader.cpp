@@ -39,6 +39,11 @@ void UI_PlayerFader::SetCover(bool on) {
   if (Renderer* cover = rend.Get()) cover->SetEnabled(on);
 }
 
+// Each fade sets its clip's speed: room for both clips' speeds now, not at the first fade.
+void UI_PlayerFader::OnCreate() {
+  if (ClipPlayer* player = anim.Get()) player->ReserveClipSpeeds(2);
+}
+
 void UI_PlayerFader::FadeIn() {
   PlayerSound(kCloseSound);
   StartRoutine(Fade(inClip, false));

@@ -41,6 +41,8 @@ class UI_PlayerFader : public Component {
   /// a re-opening after a death ends at once too.
   static void Dispatch(UI_PlayerFader* fader);
 
+  void OnCreate() override;
+
  private:
   Task Fade(const AnimationClip* clip, bool disable);
   Task Simple(const AnimationClip* clip);

@@ -102,9 +102,6 @@ void ClipPlayer::OnDetach() {
   if (auto* service = sceneObject().world().FindService<AnimationService>()) service->clipPlayers.Uncount();
 }
 
-// Room for a speed per clip it knows, so that setting one in play (a fade's speed) makes none.
-void ClipPlayer::OnCreate() { clipSpeeds_.reserve(clips.size() + 1); }
-
 void ClipPlayer::OnActivate() {
   sceneObject().world().Service<AnimationService>().clipPlayers.Add(this);
   if (playAutomatically && clip) Play(clip);

@@ -44,12 +44,13 @@ class ClipPlayer : public Component {
   /// Per-clip rate, multiplied with `speed` (1 unless set).
   void SetClipSpeed(const AnimationClip* c, float clipSpeed);
   float ClipSpeed(const AnimationClip* c) const;
+  /// Room for `count` clip speeds, so that setting them in play makes none.
+  void ReserveClipSpeeds(std::size_t count) { clipSpeeds_.reserve(count); }
 
   /// One step of `deltaTime` scaled seconds (the animation service calls it).
   void Advance(float deltaTime);
 
   void OnAttach() override;
-  void OnCreate() override;
   void OnDetach() override;
   void OnActivate() override;
   void OnDeactivate() override;
