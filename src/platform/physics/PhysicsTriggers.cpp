@@ -91,10 +91,11 @@ TriggerDispatcher::TriggerDispatcher(btCollisionConfiguration* configuration, Ph
   setNearCallback(&TriggerNearCallback);
 }
 
-const PlacedShape* PhysicsImpl::PlaceForStep(ColliderState& c, const btTransform& pose) {
+const PlacedShape* PhysicsImpl::PlaceForStep(ColliderState& c, const btCollisionObject& object, bool child) {
   PlacedShape& out = c.placed;
   if (c.placedStep == stepCount_) return out.convex ? &out : nullptr;
   c.placedStep = stepCount_;
+  const btTransform pose = child ? object.getWorldTransform() * c.relative : object.getWorldTransform();
   out.state = &c;
   out.convex = nullptr;
   const btCollisionShape* shape = c.shape.get();
@@ -191,12 +192,12 @@ bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
       if (b.children.size() > kMaxSide) ours = false;
       for (std::size_t i = 0; ours && i < b.children.size(); ++i) {
         ColliderState& c = *b.children[i];
-        sides[s][counts[s]++] = PlaceForStep(c, o.getWorldTransform() * c.relative);
+        sides[s][counts[s]++] = PlaceForStep(c, o, true);
         ours = sides[s][counts[s] - 1] != nullptr;
       }
     } else {
       auto& c = *static_cast<ColliderState*>(o.getUserPointer());
-      sides[s][counts[s]++] = PlaceForStep(c, o.getWorldTransform());
+      sides[s][counts[s]++] = PlaceForStep(c, o, false);
       ours = sides[s][0] != nullptr;
     }
   }

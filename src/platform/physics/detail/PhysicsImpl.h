@@ -405,7 +405,9 @@ class PhysicsImpl {
   void GrowTriggerLists();
   std::uint32_t NewLink();
   void FreeLink(std::uint32_t index);
-  const PlacedShape* PlaceForStep(ColliderState& c, const btTransform& pose);
+  /// The collider's shape placed where `object` has it in this step: its standalone object, or (`child`)
+  /// the body whose compound holds it.
+  const PlacedShape* PlaceForStep(ColliderState& c, const btCollisionObject& object, bool child);
   void CollectTriggerLinks();
   struct Event {
     std::uint64_t key;
