@@ -132,15 +132,15 @@ const PlacedShape* PhysicsImpl::PlaceForStep(ColliderState& c, const btCollision
 
 void PhysicsImpl::GrowTriggerLists() {
   // Room for as many new trigger pairs as there are now (and a few hundred more) before the step begins,
-  // so that a step whose crowd begins touching takes no heap block; a crowd that keeps growing still does
-  // once per doubling.
+  // so that a step whose crowd begins touching takes no heap block; a crowd that keeps growing still takes
+  // one per doubling.
   const std::size_t want = 2 * static_cast<std::size_t>(liveLinks_) + 512;
   if (triggerLinks_.capacity() < want) {
-    triggerLinks_.reserve(want);
-    triggerPairs_.reserve(want);
-    freeLinks_.reserve(want);
-    linkExits_.reserve(want);
-    linkEnters_.reserve(want);
+    triggerLinks_.reserve(2 * want);
+    triggerPairs_.reserve(2 * want);
+    freeLinks_.reserve(2 * want);
+    linkExits_.reserve(2 * want);
+    linkEnters_.reserve(2 * want);
   }
 }
 
