@@ -110,10 +110,12 @@ struct LevelRun {
       error = "the level has no pigeon pool";
       return false;
     }
-    // Bread outlasts a level's usual match when the clock is held, and droppings and crumbs come with
-    // the pigeons: those pools are made large enough up front, as a level built for that many would be,
-    // so that the measured frames show the frame's own work and not pools growing and shrinking back.
-    if (!Reserve(*pooler, 1, count + kSparePigeons) || !Reserve(*pooler, 0, 48)) return false;
+    // Bread outlasts a level's usual match when the clock is held (it piles up at about one piece every
+    // five seconds, faster than the pigeons eat it, and the longest run plays six and a half minutes),
+    // and droppings and crumbs come with the pigeons: those pools are made large enough up front, as a
+    // level built for that many would be, so that the measured frames show the frame's own work and not
+    // pools growing and shrinking back.
+    if (!Reserve(*pooler, 1, count + kSparePigeons) || !Reserve(*pooler, 0, 128)) return false;
     for (std::size_t p : {8u, 9u})
       if (p < pooler->poolItems.size() && !Reserve(*pooler, p, std::max(16, count))) return false;
     ObjectPoolItem& pool = pooler->poolItems[1];

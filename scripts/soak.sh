@@ -12,7 +12,7 @@
 # when its log holds a warning or error that scripts/soak-expected.txt does not list, or when the level's
 # match never started ("running" counts matches the bot kept going with clocks past the end of the run).
 # The long run fails the same ways, and when it plays fewer than MEMORY_MATCHES matches (100) or its
-# resident size after the last match exceeds the one after match 10 by more than MEMORY_TOLERANCE_MB (24).
+# resident size after the last match exceeds the one after match 10 by more than MEMORY_TOLERANCE_MB (16).
 # At the end: per level the matches, scores and peak resident sizes, the peak resident size of match 10 and
 # of the last match; for the long run the matches per level, the resident and peak sizes after matches 10,
 # MEMORY_MATCHES and the last, and the growth; then every unexpected message. JOBS (default 3) matches run
@@ -113,7 +113,11 @@ mkdir -p "$mem"
 printf 'peck-preferences 1\nint Level01 100\nint Level02 150\nint Level03 200\nint Level04 250\n' > "$mem/prefs"
 rm -f "$mem/stdout"
 mkfifo "$mem/stdout"
-ASAN_OPTIONS=detect_leaks=1:halt_on_error=0:log_path="$mem/asan" \
+# ASan holds freed memory in its quarantine (256 MB by default) before reusing it, and in this run the
+# quarantine would still be filling at match 10 (the resident size climbs by some 13 MB a match until about
+# match 26 and is flat after it); a quarantine of MEMORY_QUARANTINE_MB (32) is full within the first match,
+# so that growth after match 10 is the game's.
+ASAN_OPTIONS=detect_leaks=1:halt_on_error=0:quarantine_size_mb="${MEMORY_QUARANTINE_MB:-32}":log_path="$mem/asan" \
 UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=0:log_path="$mem/ubsan" \
   "$build/peck" --bot --bot-levels 1,2,3,4,5 --log --seed "${MEMORY_SEED:-1}" --seconds "${MEMORY_SECONDS:-21600}" \
     --prefs "$mem/prefs" --summary "$mem/summary.json" > "$mem/stdout" 2> "$mem/err" &
@@ -151,11 +155,11 @@ fi
 grep -aE '^[0-9]+ (warning|error) ' "$mem/log" | sed -E 's/^[0-9]+ //' |
   grep -avE -f <(grep -vE '^(#|$)' "$expected" | sed -E 's/^/^(warning|error) /') |
   sed "s|^|memory run: |" >> "$out/unexpected.txt" || true
-# Memory must stay flat from the 10th match to the last: ASan's quarantine and the allocators' caches
-# move the resident size by a few MB from one reading to the next, so growth up to MEMORY_TOLERANCE_MB
-# is noise.
+# Memory must stay flat from the 10th match to the last: with the small quarantine the readings after
+# match 10 have been seen to swing by 11 MB (349 to 359 MB) as ASan's allocator caches fill and empty, so
+# growth up to MEMORY_TOLERANCE_MB is noise.
 want="${MEMORY_MATCHES:-100}"
-tolerance="${MEMORY_TOLERANCE_MB:-24}"
+tolerance="${MEMORY_TOLERANCE_MB:-16}"
 seen=$(wc -l < "$mem/rss")
 mb() { awk -v n="$1" -v c="$2" '$1 == n { printf "%d", $c / 1024 }' "$mem/rss"; }
 echo "memory run (seed ${MEMORY_SEED:-1}, ${MEMORY_SECONDS:-21600} s): $seen matches in one process:" \

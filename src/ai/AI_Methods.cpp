@@ -342,6 +342,12 @@ Task AI_Methods::ShaderFlash(float flashTime, std::span<const Ref<Renderer>> ren
   if (Renderer* s = spark.Get()) s->SetEnabled(false);
 }
 
+void AI_Methods::PrepareFlash(std::span<const Ref<Renderer>> renderers, const Ref<Renderer>& spark) {
+  if (!renderers.empty())
+    if (Renderer* r = renderers.front().Get()) r->materials();
+  if (Renderer* s = spark.Get()) s->material();
+}
+
 // ---- Hits ----
 
 void AI_Methods::HitTarget(SceneObject* selectedActor, float strenght, SceneObject* own, int damage) {

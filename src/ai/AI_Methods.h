@@ -120,6 +120,9 @@ class AI_Methods {
   /// The hit flash: "_flash" 1 on the first renderer's materials (and the spark shown, sized 5 / (`hp` + 1))
   /// for `flashTime` seconds of frames, then back to 0. Start it on the component that owns it.
   static Task ShaderFlash(float flashTime, std::span<const Ref<Renderer>> renderers, Ref<Renderer> spark, int hp);
+  /// Makes the own material copies that the hit flash writes to, so that the first hit in play makes none.
+  /// Called on creation by the flash's owners.
+  static void PrepareFlash(std::span<const Ref<Renderer>> renderers, const Ref<Renderer>& spark);
 
   // ---- Hits ----
 

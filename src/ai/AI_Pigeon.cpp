@@ -265,6 +265,10 @@ void AI_Pigeon::OnCreate() {
         for (std::size_t i = 1; i < pigeonRend.size(); ++i)
           if (Renderer* r = pigeonRend[i].Get()) r->SetSharedMaterial(first->MaterialHandle(0));
       }
+  AI_Methods::PrepareFlash(pigeonRend, spark);
+  // Carried food hangs on the hook and the rolling egg's walk target on its pivot: room for them now.
+  if (SceneObject* h = hook.Get()) h->transform().ReserveChildren(1);
+  if (SceneObject* pivot = rotationWalkpivot.Get()) pivot->transform().ReserveChildren(1);
   ts = WaitSeconds{timeStep};
   sca = WaitSeconds{scaleDelay};
   ffd = WaitSeconds{firstFallDelay};

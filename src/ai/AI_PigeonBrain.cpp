@@ -44,8 +44,9 @@ void AI_PigeonBrain::OnCreate() {
   idl = WaitSeconds{idleCoolDownTime};
   see = WaitSeconds{seekCoolDownTime};
   sit = WaitSeconds{sitCoolDownTime};
+  // The visible pigeons are a part of the sensor's pigeons, which has room for 64.
   visiblePlayers.reserve(8);
-  visiblePigeons.reserve(16);
+  visiblePigeons.reserve(64);
 }
 
 void AI_PigeonBrain::OnActivate() { StartRoutine(BrainLoop()); }

@@ -8,8 +8,8 @@
 namespace peck {
 
 namespace {
-// Entries per kind held without growing: enough for a crowded throw zone.
-constexpr std::size_t kReservedElements = 32;
+// Entries per kind held without growing: enough for a crowded throw zone, or a pigeon amid a large flock.
+constexpr std::size_t kReservedElements = 64;
 }  // namespace
 
 void AI_Target::SensorTarget::TestAdd(SceneObject* go) {

@@ -78,6 +78,8 @@ SceneObject* ObjectPooler::InstantiateSingle(ObjectPoolItem& item) {
   SceneObject* go = SceneObject::Instantiate(*original);
   go->SetActive(false);
   item.pooledObjects.emplace_back(go);
+  // Every copy may be handed out at once: the list of those out has room for all of them.
+  if (item.activeObjects.capacity() < item.pooledObjects.size()) item.activeObjects.reserve(item.pooledObjects.capacity());
   if (PoolId* id = go->GetComponent<PoolId>())
     id->poolId = position;
   else

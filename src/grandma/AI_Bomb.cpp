@@ -54,6 +54,7 @@ void AI_Bomb::OnCreate() {
   min = WaitSeconds{minHitTime};
   exp = WaitSeconds{explosionDelay};
   invul = WaitSeconds{invincibilityTime};
+  AI_Methods::PrepareFlash(bombRenderer, spark);
 }
 
 void AI_Bomb::OnActivate() {

@@ -23,6 +23,13 @@ Vector3 Flat(Vector3 v) { return {v.x, 0, v.z}; }
 
 }  // namespace
 
+// Every element hangs under the radar while it is switched on: the radar keeps room for each one made
+// (copies made switched off included).
+void RadarElement::OnAttach() {
+  const PlayerUI* hud = Hud();
+  if (SceneObject* root = hud ? hud->radar.Get() : nullptr) root->transform().ReserveChildren(1);
+}
+
 void RadarElement::OnActivate() {
   const PlayerUI* hud = Hud();
   if (SceneObject* root = hud ? hud->radar.Get() : nullptr) {

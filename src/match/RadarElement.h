@@ -33,6 +33,7 @@ class RadarElement : public Component {
   /// Largest scale of the marker mesh.
   float maxScale = 1;
 
+  void OnAttach() override;
   void OnActivate() override;
   void OnFrame() override;
 };

@@ -11,9 +11,12 @@ namespace peck {
 template <class T>
 class ComponentList {
  public:
-  /// Adds a component; a no-op when it is listed already.
+  /// Adds a component; a no-op when it is listed already. The list grows in big steps (room for 64 at
+  /// first, then double), so that pooled copies switched on in play rarely meet a full list.
   void Add(T* component) {
-    if (std::find(items_.begin(), items_.end(), component) == items_.end()) items_.push_back(component);
+    if (std::find(items_.begin(), items_.end(), component) != items_.end()) return;
+    if (items_.size() == items_.capacity()) items_.reserve(std::max<std::size_t>(kFirstRoom, 2 * items_.capacity()));
+    items_.push_back(component);
   }
   /// Removes a component. During a walk its slot is only cleared; the walk compacts the list at its end.
   void Remove(T* component) {
@@ -39,11 +42,22 @@ class ComponentList {
       dirty_ = false;
     }
   }
+  /// Counts a component that exists, switched on or not (from its attach moment), and keeps room for every
+  /// one counted, so that switching them on later never grows the list. `Uncount` when it is destroyed.
+  void Count() {
+    ++counted_;
+    if (items_.capacity() < counted_) items_.reserve(std::max(counted_, 2 * items_.capacity()));
+  }
+  void Uncount() {
+    if (counted_ > 0) --counted_;
+  }
   const std::vector<T*>& Items() const { return items_; }
   std::size_t Size() const { return items_.size(); }
 
  private:
+  static constexpr std::size_t kFirstRoom = 64;
   std::vector<T*> items_;
+  std::size_t counted_ = 0;
   bool walking_ = false;
   bool dirty_ = false;
 };

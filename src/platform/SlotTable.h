@@ -33,6 +33,8 @@ class SlotTable {
     } else {
       index = static_cast<std::uint32_t>(slots_.size());
       slots_.emplace_back();
+      // Every slot may be freed at once (a scene's objects destroyed together): room for all of them.
+      if (free_.capacity() < slots_.capacity()) free_.reserve(slots_.capacity());
     }
     slots_[index].live = true;
     ++live_;

@@ -84,6 +84,9 @@ class Transform {
   int ChildCount() const { return static_cast<int>(children_.size()); }
   Transform* GetChild(int index) const { return children_[static_cast<std::size_t>(index)]; }
   const std::vector<Transform*>& Children() const { return children_; }
+  /// Makes room for `more` children beyond the room there is, so that hanging them here later (in play)
+  /// takes no allocation.
+  void ReserveChildren(std::size_t more) { children_.reserve(children_.capacity() + more); }
   Transform& Root();
   bool IsChildOf(const Transform& ancestor) const;
   /// Finds a descendant by a slash-separated path of names ("Head/Camera").

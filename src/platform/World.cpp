@@ -100,6 +100,11 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   Register(*o);
   o->storeIndex_ = objects_.size();
   objects_.push_back(std::move(owned));
+  // Any object may become a root (taken off its parent in play): room for all of them, and the holes that
+  // removed roots leave until the list is compacted, is made as objects are.
+  if (roots_.capacity() < 2 * objects_.size()) roots_.reserve(4 * objects_.size());
+  // A destruction walks a subtree in this list: room for the largest there can be.
+  if (destroyScratch_.capacity() < objects_.size()) destroyScratch_.reserve(2 * objects_.size());
   if (constructionDepth_ > 0) {
     o->inConstruction_ = true;
     constructed_.push_back(o->Id());

@@ -39,6 +39,8 @@ void Hide(SceneObject* o) {
 PlayerUI::PlayerUI() : watchWait_{kWatchPeriod} {}
 
 void PlayerUI::OnCreate() {
+  // The kick sign's material shakes in play: its own copy is made now, not on the first kick.
+  if (MeshRenderer* r = kickRenderer.Get()) r->material();
   StartRoutine(WatchHeadset());
   ResetInGame();
   delayWait_ = WaitSeconds{delayTime};

@@ -2,6 +2,8 @@
 // the game's own peck detector decides what its thrusts were.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -557,6 +559,26 @@ TEST(BotFlowTest, TheBotPlaysFromTheSplashThroughTheMenusAndAFullMatchOfTheFirst
   EXPECT_NE(level.find(won ? "\"won\": true" : "\"won\": false"), std::string::npos) << level;
   EXPECT_NE(level.find("\"newRecord\": true"), std::string::npos) << level;
   EXPECT_EQ(run("second"), json);
+}
+
+// The whole game with every level open and the levels to play given: the bot goes to the final level first,
+// leaves it through its exit sign (its match has no end of its own), plays the first level, and comes back
+// round to the final level.
+TEST(BotFlowTest, GivenLevelsArePlayedInTurnAndTheFinalLevelIsLeftThroughItsExit) {
+  const std::string prefs = ::testing::TempDir() + "/bot-levels-" + std::to_string(::getpid()) + ".prefs";
+  std::ofstream(prefs) << "peck-preferences 1\nint Level01 100\nint Level02 150\nint Level03 200\nint Level04 250\n";
+  const testing::RunResult result =
+      testing::Peck("--bot --bot-levels 5,1 --log --seconds 100 --seed 3 --prefs " + prefs, false);
+  std::remove(prefs.c_str());
+  ASSERT_EQ(result.exitCode, 0) << result.output;
+  std::vector<std::string> scenes;
+  std::istringstream lines(result.output);
+  for (std::string line; std::getline(lines, line);)
+    if (const std::size_t at = line.find(" scene "); at != std::string::npos && line.find(' ') == at)
+      scenes.push_back(line.substr(at + 7));
+  const std::vector<std::string> expected = {"Setup",   "Title",          "LevelSelection", "Level05", "LevelSelection",
+                                             "Level01", "LevelSelection", "Level05"};
+  EXPECT_EQ(scenes, expected);
 }
 
 }  // namespace

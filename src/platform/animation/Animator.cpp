@@ -170,6 +170,22 @@ void Animator::Advance(float deltaTime) {
   }
 }
 
+// Counted from the moment it is put on its object, once the service exists (it is not made early for it).
+void Animator::OnAttach() {
+  if (auto* service = sceneObject().world().FindService<AnimationService>()) {
+    service->animators.Count();
+    counted_ = true;
+  }
+}
+
+void Animator::OnDetach() {
+  if (!counted_) return;
+  if (auto* service = sceneObject().world().FindService<AnimationService>()) service->animators.Uncount();
+}
+
+// Bound to its controller as it is made, so that its first step in play makes no parameter values.
+void Animator::OnCreate() { Bind(); }
+
 void Animator::OnActivate() { sceneObject().world().Service<AnimationService>().animators.Add(this); }
 
 void Animator::OnDeactivate() {

@@ -89,6 +89,22 @@ void ClipPlayer::Advance(float deltaTime) {
   }
 }
 
+// Counted from the moment it is put on its object, once the service exists (it is not made early for it).
+void ClipPlayer::OnAttach() {
+  if (auto* service = sceneObject().world().FindService<AnimationService>()) {
+    service->clipPlayers.Count();
+    counted_ = true;
+  }
+}
+
+void ClipPlayer::OnDetach() {
+  if (!counted_) return;
+  if (auto* service = sceneObject().world().FindService<AnimationService>()) service->clipPlayers.Uncount();
+}
+
+// Room for a speed per clip it knows, so that setting one in play (a fade's speed) makes none.
+void ClipPlayer::OnCreate() { clipSpeeds_.reserve(clips.size() + 1); }
+
 void ClipPlayer::OnActivate() {
   sceneObject().world().Service<AnimationService>().clipPlayers.Add(this);
   if (playAutomatically && clip) Play(clip);

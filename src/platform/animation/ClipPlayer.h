@@ -48,10 +48,14 @@ class ClipPlayer : public Component {
   /// One step of `deltaTime` scaled seconds (the animation service calls it).
   void Advance(float deltaTime);
 
+  void OnAttach() override;
+  void OnCreate() override;
+  void OnDetach() override;
   void OnActivate() override;
   void OnDeactivate() override;
 
  private:
+  bool counted_ = false;  // counted in its service's list, which keeps room for it
   struct ClipSpeedEntry {
     const AnimationClip* clip;
     float speed;

@@ -5,7 +5,10 @@
 
 namespace peck {
 
-AudioService::AudioService(World& world) : world_(world), backend_(std::make_unique<HeadlessAudioBackend>()) {}
+AudioService::AudioService(World& world) : world_(world), backend_(std::make_unique<HeadlessAudioBackend>()) {
+  // The voices of a frame are listed anew each frame: room for a crowd's worth from the start.
+  voices_.reserve(kVoicesReserved);
+}
 
 void AudioService::SetBackend(std::unique_ptr<AudioBackend> backend) {
   backend_ = backend ? std::move(backend) : std::make_unique<HeadlessAudioBackend>();

@@ -49,6 +49,7 @@ class AudioService : public WorldService {
   World& world_;
   std::unique_ptr<AudioBackend> backend_;
   std::vector<MixerState> mixers_;
+  static constexpr std::size_t kVoicesReserved = 512;
   std::vector<AudioVoice> voices_;  // reused every frame
   std::uint32_t serial_ = 0;
 };

@@ -131,6 +131,19 @@ void AudioSource::Advance(float deltaTime) {
   }
 }
 
+// Counted from the moment it is put on its object, once the service exists (it is not made early for it).
+void AudioSource::OnAttach() {
+  if (auto* service = sceneObject().world().FindService<AudioService>()) {
+    service->sources.Count();
+    counted_ = true;
+  }
+}
+
+void AudioSource::OnDetach() {
+  if (!counted_) return;
+  if (auto* service = sceneObject().world().FindService<AudioService>()) service->sources.Uncount();
+}
+
 void AudioSource::OnActivate() {
   sceneObject().world().Service<AudioService>().sources.Add(this);
   if (playOnAwake && clip) Play();

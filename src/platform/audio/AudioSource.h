@@ -58,10 +58,13 @@ class AudioSource : public Component {
   /// One-shots a source keeps at once; a further one replaces the oldest.
   static constexpr int kMaxOneShots = 8;
 
+  void OnAttach() override;
+  void OnDetach() override;
   void OnActivate() override;
   void OnDeactivate() override;
 
  private:
+  bool counted_ = false;  // counted in its service's list, which keeps room for it
   friend class AudioService;
   struct Voice {
     const AudioClip* clip = nullptr;

@@ -236,8 +236,8 @@ void BotDriver::Sample(long /*frame*/, DeviceFrame& out) {
     const Vector3 toward = wantLean_ - lean_;
     const float step = kLeanSpeed * dt;
     lean_ = toward.Magnitude() <= step ? wantLean_ : lean_ + toward.Normalized() * step;
-    const Vector3 out = wantOutOfWall_ - outOfWall_;
-    outOfWall_ = out.Magnitude() <= step ? wantOutOfWall_ : outOfWall_ + out.Normalized() * step;
+    const Vector3 pull = wantOutOfWall_ - outOfWall_;
+    outOfWall_ = pull.Magnitude() <= step ? wantOutOfWall_ : outOfWall_ + pull.Normalized() * step;
   }
   out.head.position = rest_ + outOfWall_ + lean_ + Vector3::Forward() * offset_;
   // The head accelerates along the rig's forward axis; the headset reports that in its own axes, with z

@@ -14,6 +14,19 @@ Navigation* ServiceOf(const Component& c, bool make) {
 }
 }  // namespace
 
+// Counted from the moment it is put on its object, once the service exists (it is not made early for it).
+void NavMeshAgent::OnAttach() {
+  if (Navigation* nav = ServiceOf(*this, false)) {
+    nav->CountAgent();
+    counted_ = true;
+  }
+}
+
+void NavMeshAgent::OnDetach() {
+  if (!counted_) return;
+  if (Navigation* nav = ServiceOf(*this, false)) nav->UncountAgent();
+}
+
 void NavMeshAgent::OnActivate() { ServiceOf(*this, true)->AddAgent(*this); }
 
 void NavMeshAgent::OnDeactivate() {

@@ -60,10 +60,13 @@ class NavMeshAgent : public Component {
   /// Drops the destination; the agent brakes to a stop.
   void ResetPath();
 
+  void OnAttach() override;
+  void OnDetach() override;
   void OnActivate() override;
   void OnDeactivate() override;
 
  private:
+  bool counted_ = false;  // counted by the navigation service, which keeps room for it
   friend class Navigation;
 
   bool registered_ = false;

@@ -7,6 +7,19 @@
 
 namespace peck {
 
+// Counted from the moment it is put on its object, once the service exists (it is not made early for it).
+void NavMeshObstacle::OnAttach() {
+  if (Navigation* nav = sceneObject().world().FindService<Navigation>()) {
+    nav->CountObstacle();
+    counted_ = true;
+  }
+}
+
+void NavMeshObstacle::OnDetach() {
+  if (!counted_) return;
+  if (Navigation* nav = sceneObject().world().FindService<Navigation>()) nav->UncountObstacle();
+}
+
 void NavMeshObstacle::OnActivate() { sceneObject().world().Service<Navigation>().AddObstacle(*this); }
 
 void NavMeshObstacle::OnDeactivate() {

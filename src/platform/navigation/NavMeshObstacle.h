@@ -22,10 +22,13 @@ class NavMeshObstacle : public Component {
   float radius = 0.5f;
   float height = 2.0f;
 
+  void OnAttach() override;
+  void OnDetach() override;
   void OnActivate() override;
   void OnDeactivate() override;
 
  private:
+  bool counted_ = false;  // counted by the navigation service, which keeps room for it
   friend class Navigation;
   bool registered_ = false;
   int discs_[8] = {};  // crowd slots of the discs that cover the footprint

@@ -99,6 +99,20 @@ struct Navigation::Impl {
 
   std::vector<NavMeshAgent*> agents;
   std::vector<NavMeshObstacle*> obstacles;
+  // Agents and obstacles that exist, switched on or not: the lists and the crowd keep room for all of them.
+  std::size_t agentsCounted = 0, obstaclesCounted = 0;
+
+  int CrowdNeed() const {
+    return static_cast<int>(std::max(agents.size(), agentsCounted) +
+                            std::max(obstacles.size(), obstaclesCounted) * kMaxObstacleDiscs);
+  }
+  // Grows the crowd now (as objects are made) to hold every agent and obstacle disc there may be.
+  void FitCrowd() {
+    if (!crowd || CrowdNeed() <= crowdCapacity) return;
+    int capacity = crowdCapacity;
+    while (capacity < CrowdNeed()) capacity *= 2;
+    RebuildCrowd(capacity);
+  }
   std::uint64_t epoch = 1;  // grows with every crowd step; remaining distances are measured once per step
   float straight[kMaxStraightPoints * 3];
   dtPolyRef rayPolys[kMaxRayPolys];
@@ -516,7 +530,7 @@ bool Navigation::Bake(const NavMeshBuilder& geometry, const NavMeshBuildSettings
     m.FreeSurface();
     return false;
   }
-  int needed = static_cast<int>(m.agents.size() + m.obstacles.size() * kMaxObstacleDiscs);
+  const int needed = m.CrowdNeed();
   int capacity = kInitialCrowdCapacity;
   while (capacity < needed) capacity *= 2;
   m.RebuildCrowd(capacity);
@@ -719,6 +733,28 @@ void Navigation::AddObstacle(NavMeshObstacle& obstacle) {
   obstacle.registered_ = true;
   obstacle.discCount_ = 0;
   m.SyncObstacle(obstacle);
+}
+
+void Navigation::CountObstacle() {
+  Impl& m = *impl_;
+  ++m.obstaclesCounted;
+  if (m.obstacles.capacity() < m.obstaclesCounted) m.obstacles.reserve(std::max(m.obstaclesCounted, 2 * m.obstacles.capacity()));
+  m.FitCrowd();
+}
+
+void Navigation::UncountObstacle() {
+  if (impl_->obstaclesCounted > 0) --impl_->obstaclesCounted;
+}
+
+void Navigation::CountAgent() {
+  Impl& m = *impl_;
+  ++m.agentsCounted;
+  if (m.agents.capacity() < m.agentsCounted) m.agents.reserve(std::max(m.agentsCounted, 2 * m.agents.capacity()));
+  m.FitCrowd();
+}
+
+void Navigation::UncountAgent() {
+  if (impl_->agentsCounted > 0) --impl_->agentsCounted;
 }
 
 void Navigation::RemoveObstacle(NavMeshObstacle& obstacle) {

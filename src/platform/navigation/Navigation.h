@@ -96,6 +96,12 @@ class Navigation : public WorldService {
 
   void AddObstacle(NavMeshObstacle& obstacle);
   void RemoveObstacle(NavMeshObstacle& obstacle);
+  // Agents and obstacles that exist, switched on or not (from their attach moments): the lists and the crowd
+  // keep room for all of them, so that switching one on in play grows nothing.
+  void CountObstacle();
+  void UncountObstacle();
+  void CountAgent();
+  void UncountAgent();
 
   void RequestBake(NavigationSurface& surface);
   void SurfaceGone(NavigationSurface& surface);

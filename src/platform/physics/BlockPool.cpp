@@ -47,6 +47,7 @@ struct Slab {
 };
 
 FreeBlock* freeLists[kClasses] = {};
+std::size_t freeCounts[kClasses] = {};
 std::vector<Slab>& Slabs() {
   // Sorted by address. Never destroyed: Bullet objects of static lifetime may give blocks back at exit.
   static auto* slabs = new std::vector<Slab>;
@@ -68,6 +69,7 @@ bool Grow(int cls) {
     block->next = freeLists[cls];
     freeLists[cls] = block;
   }
+  freeCounts[cls] += count;
   return true;
 }
 
@@ -90,6 +92,7 @@ void* PoolAllocate(std::size_t size) {
     if (!freeLists[cls] && !Grow(cls)) return nullptr;
     FreeBlock* block = freeLists[cls];
     freeLists[cls] = block->next;
+    --freeCounts[cls];
     return block;
   }
 #endif
@@ -104,10 +107,23 @@ void PoolFree(void* block) {
     auto* given = static_cast<FreeBlock*>(block);
     given->next = freeLists[slab->cls];
     freeLists[slab->cls] = given;
+    ++freeCounts[slab->cls];
     return;
   }
 #endif
   std::free(block);
+}
+
+void PoolReserve(std::size_t size, std::size_t count) {
+#if PECK_POOL_BLOCKS
+  if (size > kLargest) return;
+  const int cls = ClassOf(size);
+  while (freeCounts[cls] < count && Grow(cls)) {
+  }
+#else
+  (void)size;
+  (void)count;
+#endif
 }
 
 std::uint64_t PoolHeapBlocks() { return heapBlocks.load(std::memory_order_relaxed); }

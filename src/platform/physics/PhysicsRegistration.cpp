@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
+#include "platform/physics/detail/BlockPool.h"
 #include "platform/physics/detail/PhysicsImpl.h"
 
 namespace peck::detail {
@@ -63,6 +64,18 @@ void PhysicsImpl::BodyMade() {
   ++madeBodies_;
   while (bodies_.Size() - 1 < static_cast<std::size_t>(madeBodies_)) bodies_[bodies_.AddFree()] = MakeBodyRecord();
   ReserveStepArrays();
+  ReserveSolverFor(madeBodies_);
+  // A body switched on gets a Bullet body from the block pool: blocks for every one that may be (Bullet
+  // asks for room to align the block as well).
+  PoolReserve(sizeof(btRigidBody) + sizeof(void*) + 15, static_cast<std::size_t>(madeBodies_ - bodyCount_));
+}
+
+void PhysicsImpl::ReserveSolverFor(int bodies) {
+  // Bodies register as a level is made (pools included): the solver grows its arrays then, not in a step.
+  if (bodies <= reservedBodies_) return;
+  reservedBodies_ = std::max(2 * bodies, 64);
+  constexpr int kContactsPerBody = 8;  // a box resting on two others keeps up to eight points
+  solver_->Reserve(reservedBodies_ + 1, kContactsPerBody * reservedBodies_);
 }
 
 BodyState* PhysicsImpl::FindBody(const Collider& collider) const {
@@ -185,12 +198,7 @@ void PhysicsImpl::AddBody(Rigidbody& rb) {
   rb.state_ = &b;
   ++bodyCount_;
   ReserveStepArrays();
-  // Bodies register as a level is made (pools included): the solver grows its arrays then, not in a step.
-  if (bodyCount_ > reservedBodies_) {
-    reservedBodies_ = std::max(2 * bodyCount_, 64);
-    constexpr int kContactsPerBody = 8;  // a box resting on two others keeps up to eight points
-    solver_->Reserve(reservedBodies_ + 1, kContactsPerBody * reservedBodies_);
-  }
+  ReserveSolverFor(bodyCount_);
   attachmentsDirty_ = true;
 }
 

@@ -53,6 +53,19 @@ void ParticleEffect::Advance(float deltaTime) {
   stopped.Invoke();
 }
 
+// Counted from the moment it is put on its object, once the service exists (it is not made early for it).
+void ParticleEffect::OnAttach() {
+  if (auto* service = sceneObject().world().FindService<RenderingService>()) {
+    service->particleEffects.Count();
+    counted_ = true;
+  }
+}
+
+void ParticleEffect::OnDetach() {
+  if (!counted_) return;
+  if (auto* service = sceneObject().world().FindService<RenderingService>()) service->particleEffects.Uncount();
+}
+
 void ParticleEffect::OnActivate() {
   sceneObject().world().Service<RenderingService>().particleEffects.Add(this);
   if (playOnAwake) Play();

@@ -42,10 +42,13 @@ class ParticleEffect : public Component {
   /// One step of `deltaTime` scaled seconds (the rendering service calls it).
   void Advance(float deltaTime);
 
+  void OnAttach() override;
+  void OnDetach() override;
   void OnActivate() override;
   void OnDeactivate() override;
 
  private:
+  bool counted_ = false;  // counted in its service's list, which keeps room for it
   void EndEmission();
   bool playing_ = false;
   bool emitted_ = false;  // emission ran since Play, so particles may be alive

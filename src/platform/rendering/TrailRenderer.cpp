@@ -37,6 +37,19 @@ void TrailRenderer::Advance(float deltaTime) {
   ++count_;
 }
 
+// Counted from the moment it is put on its object, once the service exists (it is not made early for it).
+void TrailRenderer::OnAttach() {
+  if (auto* service = sceneObject().world().FindService<RenderingService>()) {
+    service->trails.Count();
+    counted_ = true;
+  }
+}
+
+void TrailRenderer::OnDetach() {
+  if (!counted_) return;
+  if (auto* service = sceneObject().world().FindService<RenderingService>()) service->trails.Uncount();
+}
+
 void TrailRenderer::OnActivate() {
   // Points from before it was hidden would join across the gap.
   Clear();

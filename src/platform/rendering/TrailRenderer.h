@@ -33,10 +33,13 @@ class TrailRenderer : public Renderer {
   void Advance(float deltaTime);
 
   void OnCreate() override;
+  void OnAttach() override;
+  void OnDetach() override;
   void OnActivate() override;
   void OnDeactivate() override;
 
  private:
+  bool counted_ = false;  // counted in its service's list, which keeps room for it
   struct Point {
     Vector3 position;
     float age = 0;

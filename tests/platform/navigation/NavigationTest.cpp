@@ -317,6 +317,41 @@ TEST_F(NavigationTest, AgentsSteerAroundEnabledObstaclesOnly) {
   }
 }
 
+// Switched-off obstacles made while an agent walks (a pool filled mid-level) grow the crowd at once, to hold
+// their discs for when they are switched on: the walking agent keeps its path and arrives, and the
+// obstacles, switched on later, are steered around.
+TEST_F(NavigationTest, ObstaclesMadeSwitchedOffGrowTheCrowdWithoutLosingAWalkersPath) {
+  NavMeshBuilder b;
+  AddFloor(b);
+  Bake(b);
+  NavMeshAgent* agent = Spawn({0.05f, 0, -8});
+  agent->stoppingDistance = 0.3f;
+  ASSERT_TRUE(agent->SetDestination({0.05f, 0, 8}));
+  world.RunFor(0.5f, kFps);
+  std::vector<SceneObject*> blocks;
+  for (int i = 0; i < 40; ++i) {  // 40 x 8 discs: far beyond the first crowd's room
+    SceneObject* block = SceneObject::Create("Block");
+    block->SetActive(false);
+    block->transform().SetPosition({i == 0 ? 0.0f : 9.0f, 0, i == 0 ? 2.0f : -9.0f + 0.4f * static_cast<float>(i)});
+    auto* obstacle = block->AddComponent<NavMeshObstacle>();
+    obstacle->radius = 0.7f;
+    obstacle->height = 1;
+    blocks.push_back(block);
+  }
+  EXPECT_EQ(nav().CrowdSize(), 1);
+  for (SceneObject* block : blocks) block->SetActive(true);
+  float clearance = 100;
+  const bool arrived = RunUntil([&] {
+    Vector3 p = agent->transform().Position() - Vector3{0, 0, 2};
+    p.y = 0;
+    clearance = std::min(clearance, p.Magnitude());
+    return Arrived(*agent);
+  });
+  EXPECT_TRUE(arrived);
+  EXPECT_GE(clearance, 1.1f);
+  EXPECT_GT(nav().CrowdSize(), 40);
+}
+
 // ---- Queries ----
 
 TEST_F(NavigationTest, SamplePositionFindsTheNearestWalkablePoint) {

@@ -13,6 +13,9 @@ namespace peck::detail {
 /// malloc. A block given back that no slab holds (taken before the pool was installed) goes to free().
 void* PoolAllocate(std::size_t size);
 void PoolFree(void* block);
+/// Grows the size class of `size` until it holds at least `count` free blocks (no-op for large blocks and
+/// in sanitizer builds).
+void PoolReserve(std::size_t size, std::size_t count);
 
 /// Heap blocks taken for Bullet so far: slabs and large blocks.
 std::uint64_t PoolHeapBlocks();

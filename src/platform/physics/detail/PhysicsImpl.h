@@ -274,6 +274,7 @@ class PhysicsImpl {
   void BodyGone() { --madeBodies_; }
   void ColliderMade();
   void ColliderGone() { --madeColliders_; }
+  void ReserveSolverFor(int bodies);
 
   /// Brings Bullet up to date. `full`: also shape fields, body fields, forces and velocities (steps only).
   void Sync(bool full);
