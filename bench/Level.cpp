@@ -233,7 +233,6 @@ BENCHMARK(BM_LevelFrame)->Args({30, kWarmUp})->Iterations(10800)->UseManualTime(
 BENCHMARK(BM_LevelFrame)->Args({30, 240})->Iterations(10800)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame)->Args({10, kWarmUp})->Iterations(10800)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame)->Args({100, kWarmUp})->Iterations(5000)->UseManualTime()->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LevelFrame)->Args({1000, 3})->Iterations(150)->UseManualTime()->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LevelFrame)->Args({1000, kWarmUp})->Iterations(1500)->UseManualTime()->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -231,7 +231,25 @@ int AI_Methods::NextInRange(int start, int next, int lenght) { return (start + n
 bool AI_Methods::ConeVisibility(SceneObject* target, float fov, SceneObject* own) {
   if (!target || !own) return false;
   const Transform& t = own->transform();
-  return Vector3::Angle(t.Forward(), target->transform().Position() - t.Position()) < fov / 2;
+  return Cone(t.Forward(), fov).Holds(target->transform().Position() - t.Position());
+}
+
+AI_Methods::Cone::Cone(Vector3 axis, float fov) : forward(axis) {
+  const float half = fov / 2;
+  none = half <= 0;
+  all = half > 180;
+  sinHalf = std::sin(half * Mathf::Deg2Rad);
+  cosHalf = std::cos(half * Mathf::Deg2Rad);
+}
+
+bool AI_Methods::Cone::Holds(Vector3 toward) const {
+  if (none || all) return all;
+  // The angle is atan2(|cross|, dot), in [0, 180]: below the half angle exactly when the point (dot,
+  // |cross|) lies on the axis's side of the cone's edge. No arc tangent per direction.
+  const float across = Vector3::Cross(forward, toward).Magnitude();
+  const float along = Vector3::Dot(forward, toward);
+  if (across == 0) return along >= 0;
+  return along * sinHalf > across * cosHalf;
 }
 
 SceneObject* AI_Methods::GetNearestObject(Vector3 ownPosition, std::span<const Ref<SceneObject>> objects,

@@ -85,6 +85,15 @@ class AI_Methods {
 
   /// Whether `target` lies less than `fov`/2 off `own`'s forward axis.
   static bool ConeVisibility(SceneObject* target, float fov, SceneObject* own);
+  /// A view cone of `fov` degrees along `forward`, for testing many directions against it.
+  struct Cone {
+    Cone(Vector3 forward, float fov);
+    /// Whether `toward` lies less than half the cone's angle off its axis (as Vector3::Angle measures).
+    bool Holds(Vector3 toward) const;
+    Vector3 forward;
+    float sinHalf = 0, cosHalf = 1;
+    bool none = false, all = false;  // a cone of no angle, or wider than every direction
+  };
   /// The object nearest to `ownPosition` among those strictly nearer than `minimumDistance` (the earlier of
   /// equals); nullptr when none is.
   static SceneObject* GetNearestObject(Vector3 ownPosition, std::span<const Ref<SceneObject>> objects,

@@ -102,11 +102,12 @@ void AI_PigeonBrain::TestVisible(std::vector<Ref<SceneObject>>& output, const st
   // What is very near is noticed in any direction.
   const float near = body && agent ? body->actionDistance * agent->stoppingDistance : 0;
   const Vector3 own = transform().Position();
+  const AI_Methods::Cone cone(transform().Forward(), fov);
   for (const Ref<SceneObject>& ref : input) {
     SceneObject* o = ref.Get();
     if (!o || !o->ActiveInHierarchy()) continue;
-    if (AI_Methods::ConeVisibility(o, fov, &sceneObject()) || Vector3::Distance(o->transform().Position(), own) < near)
-      output.push_back(ref);
+    const Vector3 at = o->transform().Position();
+    if (cone.Holds(at - own) || Vector3::Distance(at, own) < near) output.push_back(ref);
   }
 }
 

@@ -13,6 +13,7 @@
 #include "ai/AiLevel.h"
 #include "common/ObjectPooler.h"
 #include "common/PoolId.h"
+#include "platform/Random.h"
 #include "platform/Time.h"
 #include "platform/animation/Animator.h"
 #include "platform/assets/ValueCurve.h"
@@ -267,6 +268,16 @@ TEST(ConeVisibilityTest, SeesStrictlyInsideHalfTheFieldOfView) {
     EXPECT_EQ(AI_Methods::ConeVisibility(target, c.fov, own), c.seen) << c.degreesOff << " in " << c.fov;
   }
   EXPECT_FALSE(AI_Methods::ConeVisibility(nullptr, 360, own));
+  // The cone a brain tests its whole list against agrees with the angle, away from the cone's very edge.
+  RandomGenerator random(3);
+  for (int i = 0; i < 2000; ++i) {
+    const Vector3 forward = random.OnUnitSphere(), toward = random.OnUnitSphere() * random.Range(0.01f, 20.0f);
+    const float fov = random.Range(-10.0f, 380.0f);
+    const float angle = Vector3::Angle(forward, toward);
+    if (std::fabs(angle - fov / 2) < 1e-2f) continue;
+    EXPECT_EQ(AI_Methods::Cone(forward, fov).Holds(toward), angle < fov / 2) << angle << " in " << fov;
+  }
+  EXPECT_TRUE(AI_Methods::Cone(Vector3::Forward(), 10).Holds({}));
 }
 
 TEST(NearestChoiceTest, NearestWithinTheLimitAndTheEarlierOfEquals) {

@@ -227,6 +227,8 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
   body.setUserPointer(&b);
   body.setUserIndex(kBodyObject | kMoving | (b.kinematic ? 0 : kDynamic));
   body.setUserIndex2(static_cast<int>(b.serial));
+  // A body of one collider leads a trigger pair straight to it; one of several, through its children.
+  body.setUserIndex3(b.children.size() == 1 ? static_cast<int>(b.children[0]->slot) : 0);
   body.setFriction(kFriction);
   float bounciness = 0;
   for (const ColliderState* child : b.children) bounciness = std::max(bounciness, Mathf::Clamp01(child->collider->bounciness));

@@ -28,6 +28,7 @@ void PhysicsImpl::MakeColliderRecord(std::uint32_t slot) {
   colliders_[slot] = std::make_unique<ColliderState>();
   watch_.emplace_back();
   links_.emplace_back();
+  placed_.emplace_back();
   // Each slot is listed at most once, so the list never grows inside a frame.
   if (changed_.capacity() < links_.size()) changed_.reserve(2 * links_.size());
 }

@@ -143,6 +143,7 @@ void PhysicsImpl::AddStandalone(ColliderState& c) {
   o.setCollisionFlags(flags);
   o.setUserIndex(bits);
   o.setUserIndex2(c.body ? static_cast<int>(c.body->serial) : 0);
+  o.setUserIndex3(static_cast<int>(c.slot));
   o.setFriction(kFriction);
   o.setRestitution(Mathf::Clamp01(c.collider->bounciness));
   if (c.body) UpdateRelative(c);

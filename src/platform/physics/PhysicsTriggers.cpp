@@ -91,11 +91,16 @@ TriggerDispatcher::TriggerDispatcher(btCollisionConfiguration* configuration, Ph
   setNearCallback(&TriggerNearCallback);
 }
 
-const PlacedShape* PhysicsImpl::PlaceForStep(ColliderState& c, const btTransform& pose) {
-  PlacedShape& out = c.placed;
-  if (c.placedStep == stepCount_) return out.convex ? &out : nullptr;
-  c.placedStep = stepCount_;
+const PlacedShape* PhysicsImpl::PlaceForStep(ColliderState& c, const btCollisionObject& object, bool child) {
+  PlacedShape& out = placed_[c.slot];
+  if (out.step == stepCount_) return out.convex ? &out : nullptr;
+  out.step = stepCount_;
+  const btTransform pose = child ? object.getWorldTransform() * c.relative : object.getWorldTransform();
   out.state = &c;
+  out.serial = c.serial;
+  out.slot = c.slot;
+  out.layer = c.layer;
+  out.isTrigger = c.isTrigger;
   out.convex = nullptr;
   const btCollisionShape* shape = c.shape.get();
   if (!shape) return nullptr;
@@ -127,15 +132,15 @@ const PlacedShape* PhysicsImpl::PlaceForStep(ColliderState& c, const btTransform
 
 void PhysicsImpl::GrowTriggerLists() {
   // Room for as many new trigger pairs as there are now (and a few hundred more) before the step begins,
-  // so that a step whose crowd begins touching takes no heap block; a crowd that keeps growing still does
-  // once per doubling.
+  // so that a step whose crowd begins touching takes no heap block; a crowd that keeps growing still takes
+  // one per doubling.
   const std::size_t want = 2 * static_cast<std::size_t>(liveLinks_) + 512;
   if (triggerLinks_.capacity() < want) {
-    triggerLinks_.reserve(want);
-    triggerPairs_.reserve(want);
-    freeLinks_.reserve(want);
-    linkExits_.reserve(want);
-    linkEnters_.reserve(want);
+    triggerLinks_.reserve(2 * want);
+    triggerPairs_.reserve(2 * want);
+    freeLinks_.reserve(2 * want);
+    linkExits_.reserve(2 * want);
+    linkEnters_.reserve(2 * want);
   }
 }
 
@@ -186,17 +191,23 @@ bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
   bool ours = true;
   for (int s = 0; s < 2 && ours; ++s) {
     const btCollisionObject& o = *objects[s];
+    // Placed already in this step (most colliders have many pairs): no need to look at the collider.
+    if (const auto slot = static_cast<std::uint32_t>(o.getUserIndex3()); slot != 0 && placed_[slot].step == stepCount_) {
+      sides[s][counts[s]++] = placed_[slot].convex ? &placed_[slot] : nullptr;
+      ours = sides[s][0] != nullptr;
+      continue;
+    }
     if (o.getUserIndex() & kBodyObject) {
       const auto& b = *static_cast<const BodyState*>(o.getUserPointer());
       if (b.children.size() > kMaxSide) ours = false;
       for (std::size_t i = 0; ours && i < b.children.size(); ++i) {
         ColliderState& c = *b.children[i];
-        sides[s][counts[s]++] = PlaceForStep(c, o.getWorldTransform() * c.relative);
+        sides[s][counts[s]++] = PlaceForStep(c, o, true);
         ours = sides[s][counts[s] - 1] != nullptr;
       }
     } else {
       auto& c = *static_cast<ColliderState*>(o.getUserPointer());
-      sides[s][counts[s]++] = PlaceForStep(c, o.getWorldTransform());
+      sides[s][counts[s]++] = PlaceForStep(c, o, false);
       ours = sides[s][0] != nullptr;
     }
   }
@@ -228,15 +239,13 @@ bool PhysicsImpl::TouchTrigger(btBroadphasePair& pair) {
     for (std::size_t j = 0; j < counts[1]; ++j) {
       const PlacedShape& x = *sides[0][i];
       const PlacedShape& y = *sides[1][j];
-      const ColliderState* c0 = x.state;
-      const ColliderState* c1 = y.state;
-      if (c0 == c1 || !(c0->isTrigger || c1->isTrigger)) continue;
+      if (x.slot == y.slot || !(x.isTrigger || y.isTrigger)) continue;
       // A body's compound collides by the union of its colliders' layers; moments keep to each pair's own.
-      if (!((layerMatrix_[static_cast<std::size_t>(c0->layer)] >> c1->layer) & 1u)) continue;
+      if (!((layerMatrix_[static_cast<std::size_t>(x.layer)] >> y.layer) & 1u)) continue;
       if (!Touch(x, y)) continue;
-      const bool flip = c0->serial > c1->serial;
-      const ColliderState& a = flip ? *c1 : *c0;
-      const ColliderState& b = flip ? *c0 : *c1;
+      const bool flip = x.serial > y.serial;
+      const PlacedShape& a = flip ? y : x;
+      const PlacedShape& b = flip ? x : y;
       const std::uint64_t key = (static_cast<std::uint64_t>(a.serial) << 32) | b.serial;
       std::uint32_t l = 0;
       for (std::size_t k = 0; k < oldCount && !l; ++k)

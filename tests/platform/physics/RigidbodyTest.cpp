@@ -55,6 +55,25 @@ TEST_F(PhysicsTest, SwitchingKinematicOnAndOffMidFlight) {
   EXPECT_LT(ball->velocity.y, -1.5f);
 }
 
+// A body switched between kinematic and dynamic stays in the simulation: switched on as dynamic just above
+// a floor it lands on it at once (its floor pair is made with the switch), and kinematic again it stays put.
+TEST_F(PhysicsTest, ABodySwitchedToDynamicAboveTheFloorLandsOnIt) {
+  Floor();
+  Rigidbody* ball = Body("Ball", {0, 0.28f, 0}, 0.25f);
+  ball->isKinematic = true;
+  Steps(30);
+  ball->isKinematic = false;
+  Steps(60);
+  EXPECT_NEAR(ball->transform().Position().y, 0.25f, 0.02f);
+  ball->isKinematic = true;
+  ball->transform().SetPosition({0, 2, 0});
+  Steps(10);
+  EXPECT_EQ(ball->transform().Position(), (Vector3{0, 2, 0}));
+  ball->isKinematic = false;
+  Steps(120);
+  EXPECT_NEAR(ball->transform().Position().y, 0.25f, 0.02f);
+}
+
 TEST_F(PhysicsTest, ForceModes) {
   struct Case {
     ForceMode mode;

@@ -80,9 +80,15 @@ enum ObjectBits : int {
 struct BodyState;
 struct ColliderState;
 
-/// A collider's shape where the step has put it, worked out once per step for all its trigger pairs.
+/// A collider's shape where the step has put it, worked out once per step for all its trigger pairs, with
+/// what the pair test reads of the collider: kept by collider slot in one list, whose entries a step's
+/// pairs reach straight from Bullet's objects (their third user index holds the slot).
 struct PlacedShape {
+  std::uint64_t step = 0;  // the step it was placed for
   const ColliderState* state = nullptr;
+  std::uint32_t serial = 0, slot = 0;
+  int layer = 0;
+  bool isTrigger = false;
   const btConvexShape* convex = nullptr;  // nullptr: a mesh, left to Bullet's narrowphase
   btTransform pose;
   int kind = 0;      // SPHERE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE, BOX_SHAPE_PROXYTYPE
@@ -122,10 +128,6 @@ struct ColliderState {
   bool needsBuild = true;  // shape or object must be (re)made
   bool buildable = false;  // the shape could be made (bad meshes stay out)
   bool warnedBadMesh = false;
-
-  // Trigger pairs: the shape as placed for the step numbered `placedStep`.
-  std::uint64_t placedStep = 0;
-  PlacedShape placed;
 
   bool Solid() const { return !isTrigger; }
   bool IsDynamicSide() const;
@@ -395,6 +397,7 @@ class PhysicsImpl {
   std::vector<ContactPoint> currentContacts_, nextContacts_;  // their contact points
   bool stepping_ = false;            // inside Bullet's step: trigger pairs are being gathered
   std::uint64_t stepCount_ = 0;
+  std::vector<PlacedShape> placed_{1};     // by collider slot
   std::vector<TriggerLink> triggerLinks_;  // trigger pairs; the broadphase pair holds its first link's index + 1
   std::vector<PairRecord> triggerPairs_;   // beside `triggerLinks_`: their records
   std::vector<std::uint32_t> freeLinks_;
@@ -406,7 +409,9 @@ class PhysicsImpl {
   void GrowTriggerLists();
   std::uint32_t NewLink();
   void FreeLink(std::uint32_t index);
-  const PlacedShape* PlaceForStep(ColliderState& c, const btTransform& pose);
+  /// The collider's shape placed where `object` has it in this step: its standalone object, or (`child`)
+  /// the body whose compound holds it.
+  const PlacedShape* PlaceForStep(ColliderState& c, const btCollisionObject& object, bool child);
   void CollectTriggerLinks();
   struct Event {
     std::uint64_t key;
