@@ -108,8 +108,10 @@ SceneObject* World::CreateObject(std::string name, SceneObject* parent) {
   // Any object may become a root (taken off its parent in play): room for all of them, and the holes that
   // removed roots leave until the list is compacted, is made as objects are.
   if (roots_.capacity() < 2 * objects_.size()) roots_.reserve(4 * objects_.size());
-  // A destruction walks a subtree in this list: room for the largest there can be.
+  // A destruction walks a subtree in this list, and the end of a frame destroys what was queued: room for
+  // every object in both.
   if (destroyScratch_.capacity() < objects_.size()) destroyScratch_.reserve(2 * objects_.size());
+  if (destroyQueue_.capacity() < objects_.size()) destroyQueue_.reserve(2 * objects_.size());
   if (constructionDepth_ > 0) {
     o->inConstruction_ = true;
     constructed_.push_back(o->Id());
