@@ -44,9 +44,9 @@ void AI_PigeonBrain::OnCreate() {
   idl = WaitSeconds{idleCoolDownTime};
   see = WaitSeconds{seekCoolDownTime};
   sit = WaitSeconds{sitCoolDownTime};
-  // The visible pigeons are a part of the sensor's pigeons, which has room for 64.
+  // The visible pigeons are a part of the sensor's pigeons, which has room for 256.
   visiblePlayers.reserve(8);
-  visiblePigeons.reserve(64);
+  visiblePigeons.reserve(256);
 }
 
 void AI_PigeonBrain::OnActivate() { StartRoutine(BrainLoop()); }

@@ -8,8 +8,9 @@
 namespace peck {
 
 namespace {
-// Entries per kind held without growing: enough for a crowded throw zone, or a pigeon amid a large flock.
-constexpr std::size_t kReservedElements = 64;
+// Entries per kind held without growing: enough for a crowded throw zone, or a pigeon's five-metre sensor
+// amid a flock of a thousand on a level's lawn (some 100 in reach, more where they gather).
+constexpr std::size_t kReservedElements = 256;
 }  // namespace
 
 void AI_Target::SensorTarget::TestAdd(SceneObject* go) {
