@@ -67,7 +67,8 @@ void PhysicsImpl::BodyMade() {
   ReserveSolverFor(madeBodies_);
   // A body switched on gets a Bullet body from the block pool: blocks for every one that may be (Bullet
   // asks for room to align the block as well).
-  PoolReserve(sizeof(btRigidBody) + sizeof(void*) + 15, static_cast<std::size_t>(madeBodies_ - bodyCount_));
+  // Bodies that joined before the service counted them may be live: never a negative count.
+  PoolReserve(sizeof(btRigidBody) + sizeof(void*) + 15, static_cast<std::size_t>(std::max(madeBodies_ - bodyCount_, 0)));
 }
 
 void PhysicsImpl::ReserveSolverFor(int bodies) {
