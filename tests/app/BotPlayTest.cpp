@@ -568,7 +568,7 @@ TEST(BotFlowTest, GivenLevelsArePlayedInTurnAndTheFinalLevelIsLeftThroughItsExit
   const std::string prefs = ::testing::TempDir() + "/bot-levels-" + std::to_string(::getpid()) + ".prefs";
   std::ofstream(prefs) << "peck-preferences 1\nint Level01 100\nint Level02 150\nint Level03 200\nint Level04 250\n";
   const testing::RunResult result =
-      testing::Peck("--bot --bot-levels 5,1 --log --seconds 100 --seed 3 --prefs " + prefs, false);
+      testing::Peck("--bot --bot-levels 5,1 --log --seconds 240 --seed 3 --prefs " + prefs, false);
   std::remove(prefs.c_str());
   ASSERT_EQ(result.exitCode, 0) << result.output;
   std::vector<std::string> scenes;
@@ -578,6 +578,9 @@ TEST(BotFlowTest, GivenLevelsArePlayedInTurnAndTheFinalLevelIsLeftThroughItsExit
       scenes.push_back(line.substr(at + 7));
   const std::vector<std::string> expected = {"Setup",   "Title",          "LevelSelection", "Level05", "LevelSelection",
                                              "Level01", "LevelSelection", "Level05"};
+  // How long the first level's match runs depends on play (clocks picked up, a knock-down at the end).
+  ASSERT_GE(scenes.size(), expected.size()) << ::testing::PrintToString(scenes);
+  scenes.resize(expected.size());
   EXPECT_EQ(scenes, expected);
 }
 

@@ -104,7 +104,8 @@ void AudioSource::SetTime(float seconds) {
 }
 
 void AudioSource::Advance(float deltaTime) {
-  if (paused_) return;
+  // Most sources are silent in any frame (a pool's spare emitters, sets waiting for their cue).
+  if (!IsPlaying()) return;
   if (main_.playing && main_.clip != clip) {
     // The clip was swapped while playing: what played ends.
     EndVoice(main_);

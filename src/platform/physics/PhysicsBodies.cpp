@@ -118,6 +118,16 @@ void PhysicsImpl::UpdateBodyInPlace(BodyState& b) {
     if (b.compound) b.compound->updateChildTransform(static_cast<int>(i), c.relative, false);
   }
   if (b.compound) b.compound->recalculateLocalAabb();
+  // What a later switch of kind in place reads: this size's inertia and smallest half size.
+  b.inertia = inertia;
+  b.smallest = 0;
+  for (std::size_t i = 0; i < b.children.size(); ++i) {
+    btVector3 lo, hi;
+    b.children[i]->shape->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 s = (hi - lo) * 0.5f;
+    const float e = std::min({s.x(), s.y(), s.z()});
+    b.smallest = i == 0 ? e : std::min(b.smallest, e);
+  }
   btRigidBody& body = *b.body;
   if (!b.kinematic) {
     body.setMassProps(b.mass, inertia);
@@ -225,7 +235,6 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
   }
   btRigidBody& body = *b.body;
   body.setUserPointer(&b);
-  body.setUserIndex(kBodyObject | kMoving | (b.kinematic ? 0 : kDynamic));
   body.setUserIndex2(static_cast<int>(b.serial));
   // A body of one collider leads a trigger pair straight to it; one of several, through its children.
   body.setUserIndex3(b.children.size() == 1 ? static_cast<int>(b.children[0]->slot) : 0);
@@ -234,31 +243,49 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
   for (const ColliderState* child : b.children) bounciness = std::max(bounciness, Mathf::Clamp01(child->collider->bounciness));
   body.setRestitution(bounciness);
   body.setSleepingThresholds(0.15f, 0.15f);
+  b.inertia = inertia;
+  b.smallest = smallest;
+  ApplyKind(b);
+  body.setDamping(DampingFor(b.drag, lastDt_), DampingFor(b.angularDrag, lastDt_));
+  const btTransform world = objectPose * b.comFrame;
+  body.setWorldTransform(world);
+  body.setInterpolationWorldTransform(world);
+  dynamics_->addRigidBody(&body, static_cast<int>(group), static_cast<int>(mask));
+  b.inWorld = true;
+  StartKind(b);
+  PlaceRidingTriggers(b);
+  RecordVersions(b);
+  b.dirty = false;
+  b.massDirty = false;
+}
+
+void PhysicsImpl::ApplyKind(BodyState& b) {
+  btRigidBody& body = *b.body;
+  body.setUserIndex(kBodyObject | kMoving | (b.kinematic ? 0 : kDynamic));
   if (b.kinematic) {
     body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_KINEMATIC_OBJECT);
     body.setMassProps(0, btVector3(0, 0, 0));
   } else {
     body.setCollisionFlags(body.getCollisionFlags() & ~btCollisionObject::CF_KINEMATIC_OBJECT);
-    body.setMassProps(b.mass, inertia);
+    body.setMassProps(b.mass, b.inertia);
   }
   if (b.useGravity) body.setFlags(body.getFlags() & ~BT_DISABLE_WORLD_GRAVITY);
   else {
     body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
     body.setGravity(btVector3(0, 0, 0));
   }
-  body.setDamping(DampingFor(b.drag, lastDt_), DampingFor(b.angularDrag, lastDt_));
   // Fast small bodies: a swept sphere keeps them from passing through thin walls within one step.
-  if (!b.kinematic && smallest > 0) {
-    body.setCcdMotionThreshold(smallest);
-    body.setCcdSweptSphereRadius(smallest * 0.8f);
+  if (!b.kinematic && b.smallest > 0) {
+    body.setCcdMotionThreshold(b.smallest);
+    body.setCcdSweptSphereRadius(b.smallest * 0.8f);
   } else {
     body.setCcdMotionThreshold(0);
   }
-  const btTransform world = objectPose * b.comFrame;
-  body.setWorldTransform(world);
-  body.setInterpolationWorldTransform(world);
-  dynamics_->addRigidBody(&body, static_cast<int>(group), static_cast<int>(mask));
-  b.inWorld = true;
+}
+
+void PhysicsImpl::StartKind(BodyState& b) {
+  Rigidbody& rb = *b.rb;
+  btRigidBody& body = *b.body;
   if (b.kinematic) {
     body.forceActivationState(DISABLE_DEACTIVATION);
     body.setLinearVelocity(btVector3(0, 0, 0));
@@ -276,10 +303,44 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
   }
   b.lastVelocity = rb.velocity;
   b.lastAngular = rb.angularVelocity;
-  PlaceRidingTriggers(b);
-  RecordVersions(b);
-  b.dirty = false;
-  b.massDirty = false;
+}
+
+namespace {
+// Brings a proxy's broadphase pairs in line with the pair filter after its body changed kind: pairs the
+// filter now wants are made (Bullet makes pairs only when a box moves or joins), pairs it no longer wants
+// go. Only the proxies whose boxes overlap its own are looked at.
+struct RefilterPairs : btDbvt::ICollide {
+  btDbvtProxy* self = nullptr;
+  btOverlappingPairCache* cache = nullptr;
+  btDispatcher* dispatcher = nullptr;
+  void Process(const btDbvtNode* leaf) override {
+    auto* other = static_cast<btDbvtProxy*>(leaf->data);
+    if (other == self) return;
+    if (cache->needsBroadphaseCollision(self, other)) cache->addOverlappingPair(self, other);
+    else if (cache->findPair(self, other)) cache->removeOverlappingPair(self, other, dispatcher);
+  }
+};
+}  // namespace
+
+void PhysicsImpl::SwitchKindInPlace(BodyState& b) {
+  // Kinematic and dynamic bodies both move: the switch needs new flags, mass and pairs, not a trip out of
+  // the world and back (leaving it walks every pair of the world twice).
+  Rigidbody& rb = *b.rb;
+  b.kinematic = rb.isKinematic;
+  b.useGravity = rb.useGravity;
+  ApplyKind(b);
+  btRigidBody& body = *b.body;
+  if (!b.kinematic && b.useGravity) body.setGravity(dynamics_->getGravity());
+  dynamics_->ListMoving(body, !body.isStaticObject());
+  StartKind(b);
+  auto* proxy = static_cast<btDbvtProxy*>(body.getBroadphaseHandle());
+  if (!proxy) return;
+  RefilterPairs refilter;
+  refilter.self = proxy;
+  refilter.cache = broadphase_->getOverlappingPairCache();
+  refilter.dispatcher = dispatcher_.get();
+  for (btDbvt& tree : broadphase_->m_sets)
+    if (tree.m_root) tree.collideTV(tree.m_root, proxy->leaf->volume, refilter);
 }
 
 void PhysicsImpl::PlaceRidingTriggers(BodyState& b) {

@@ -131,7 +131,10 @@ void PhysicsImpl::Sync(bool full) {
     BodyState& b = *bp;
     if (!b.serial) continue;
     const Rigidbody& rb = *b.rb;
-    if (rb.isKinematic != b.kinematic || rb.useGravity != b.useGravity) b.dirty = true;
+    if (rb.isKinematic != b.kinematic || rb.useGravity != b.useGravity) {
+      if (b.inWorld && !b.dirty && !b.massDirty) SwitchKindInPlace(b);
+      else b.dirty = true;
+    }
     if (std::max(rb.mass, 1e-7f) != b.mass || rb.massPropsDirty_) b.massDirty = true;
     if (b.dirty) RemoveBodyFromWorld(b);
   }

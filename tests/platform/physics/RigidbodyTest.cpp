@@ -72,6 +72,21 @@ TEST_F(PhysicsTest, ABodySwitchedToDynamicAboveTheFloorLandsOnIt) {
   ball->isKinematic = false;
   Steps(120);
   EXPECT_NEAR(ball->transform().Position().y, 0.25f, 0.02f);
+
+  // Grown while kinematic (a hatching pigeon), it falls and rests as a body of its new size.
+  Rigidbody* egg = Box("Egg", {3, 1, 0}, {0.5f, 0.5f, 0.5f})->sceneObject().AddComponent<Rigidbody>();
+  egg->isKinematic = true;
+  egg->transform().SetRotation(Quaternion::Euler(30, 0, 20));
+  egg->transform().SetLocalScale({0.01f, 0.01f, 0.01f});
+  Steps(2);
+  for (int i = 1; i <= 10; ++i) {
+    egg->transform().SetLocalScale(Vector3::One() * (i / 10.0f));
+    Steps(1);
+  }
+  egg->isKinematic = false;
+  Steps(120);
+  EXPECT_NEAR(egg->transform().Position().y, 0.25f, 0.02f);
+  EXPECT_LT(egg->angularVelocity.Magnitude(), 0.1f);
 }
 
 TEST_F(PhysicsTest, ForceModes) {

@@ -152,6 +152,8 @@ struct BodyState {
   bool useGravity = true;
   std::uint32_t version = 0;
   btTransform comFrame = btTransform::getIdentity();  // object pose -> centre-of-mass frame
+  btVector3 inertia{0, 0, 0};                          // as the last build worked it out
+  float smallest = 0;                                  // the smallest half size of its colliders
   Vector3 lastVelocity{}, lastAngular{};               // as last exchanged with the fields
   btVector3 preLinear{0, 0, 0}, preAngular{0, 0, 0};   // before the step, for relative speeds
   std::uint32_t group = 0, mask = 0;
@@ -232,6 +234,14 @@ class ReservingDynamicsWorld : public btDiscreteDynamicsWorld {
  public:
   using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
   void Reserve(int objects, int manifolds);
+  /// Bullet steps only the bodies it listed as moving when they joined, and a body of no mass (a
+  /// kinematic one) joins as static: a body switched between the two in place is listed anew.
+  void ListMoving(btRigidBody& body, bool moving) {
+    const int at = m_nonStaticRigidBodies.findLinearSearch(&body);
+    const bool listed = at < m_nonStaticRigidBodies.size();
+    if (moving && !listed) m_nonStaticRigidBodies.push_back(&body);
+    if (!moving && listed) m_nonStaticRigidBodies.remove(&body);
+  }
 
  protected:
   void solveConstraints(btContactSolverInfo& info) override;
@@ -326,6 +336,9 @@ class PhysicsImpl {
   void PlaceStandalone(ColliderState& c);
   void RemoveBodyFromWorld(BodyState& b);
   void RebuildBody(BodyState& b);
+  void ApplyKind(BodyState& b);   // flags, mass, gravity and sweeps of its kind (kinematic or dynamic)
+  void StartKind(BodyState& b);   // activation and velocities, once it is in the world
+  void SwitchKindInPlace(BodyState& b);
   btVector3 MassProperties(BodyState& b);
   void UpdateBodyInPlace(BodyState& b);
   bool ReshapeInPlace(ColliderState& c);
