@@ -83,6 +83,10 @@ int FramesOf(float seconds, float dt, int least) {
 }  // namespace
 
 BotDriver::BotDriver(std::uint64_t seed) : random_(seed) {
+  // What a look and a choice fill, with room for a crowd in view, so that play does not grow them.
+  seen_.reserve(view_.most);
+  candidates_.reserve(view_.most);
+  memory_.reserve(4 * view_.most);
   holders = {"Grandma"};
   avoid = {"Reset", "Cheat", "Wipe", "Delete", "Quit", "StereoMono", "Mono", "Stereo"};
   // Buttons by what their labels say: starting and going on first, leaving next, the rest after.

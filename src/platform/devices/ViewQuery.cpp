@@ -30,6 +30,11 @@ void SeenBounds(const SceneObject& object, Vector3& centre, Vector3& extents) {
 
 }  // namespace
 
+ViewQuery::ViewQuery() {
+  candidates_.reserve(256);
+  hits_.reserve(64);
+}
+
 bool ViewQuery::ShowsItself(const SceneObject& object) {
   if (!object.ActiveInHierarchy()) return false;
   thread_local std::vector<Renderer*> renderers;

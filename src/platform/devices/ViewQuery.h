@@ -42,6 +42,8 @@ class ViewQuery {
   /// Gives a kind for an object from its name and tag (and its root's tag), or -1 when it is of no interest.
   using Classifier = std::function<int(const SceneObject& object)>;
 
+  ViewQuery();
+
   float halfAngle = 50;  ///< degrees off the view axis still in view
   float range = 40;      ///< metres
   std::size_t most = 48;  ///< things listed at most, the nearest

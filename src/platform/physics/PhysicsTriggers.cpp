@@ -131,10 +131,10 @@ const PlacedShape* PhysicsImpl::PlaceForStep(ColliderState& c, const btCollision
 }
 
 void PhysicsImpl::GrowTriggerLists() {
-  // Room for as many new trigger pairs as there are now (and a few hundred more) before the step begins,
+  // Room for as many new trigger pairs as there are now (and two thousand more) before the step begins,
   // so that a step whose crowd begins touching takes no heap block; a crowd that keeps growing still takes
   // one per doubling.
-  const std::size_t want = 2 * static_cast<std::size_t>(liveLinks_) + 512;
+  const std::size_t want = 2 * static_cast<std::size_t>(liveLinks_) + 2048;
   if (triggerLinks_.capacity() < want) {
     triggerLinks_.reserve(2 * want);
     triggerPairs_.reserve(2 * want);

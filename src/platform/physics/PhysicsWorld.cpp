@@ -114,11 +114,12 @@ PhysicsImpl::PhysicsImpl(World& world) : world_(world) {
   gContactAddedCallback = &AdjustInternalEdges;
   queryObject_.setCollisionShape(&querySphere_);
   current_.reserve(256);
+  GrowTriggerLists();
   next_.reserve(256);
   currentContacts_.reserve(256);
   nextContacts_.reserve(256);
   events_.reserve(256);
-  exitScratch_.reserve(64);
+  exitScratch_.reserve(1024);  // the pairs of a leaving collider: a sensor in a crowd has hundreds
   queryHits_.reserve(64);
   startOverlaps_.reserve(32);
   startPoints_.reserve(32);
