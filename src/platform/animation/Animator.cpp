@@ -5,6 +5,7 @@
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
+#include "platform/ServiceCount.h"
 #include "platform/World.h"
 #include "platform/animation/AnimationClip.h"
 #include "platform/animation/AnimationService.h"
@@ -171,17 +172,8 @@ void Animator::Advance(float deltaTime) {
 }
 
 // Counted from the moment it is put on its object, once the service exists (it is not made early for it).
-void Animator::OnAttach() {
-  if (auto* service = sceneObject().world().FindService<AnimationService>()) {
-    service->animators.Count();
-    counted_ = true;
-  }
-}
-
-void Animator::OnDetach() {
-  if (!counted_) return;
-  if (auto* service = sceneObject().world().FindService<AnimationService>()) service->animators.Uncount();
-}
+void Animator::OnAttach() { counted_ = CountInService(*this, &AnimationService::animators); }
+void Animator::OnDetach() { UncountInService(*this, &AnimationService::animators, counted_); }
 
 // Bound to its controller as it is made, so that its first step in play makes no parameter values.
 void Animator::OnCreate() { Bind(); }

@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
+#include "platform/ServiceCount.h"
 #include "platform/World.h"
 #include "platform/animation/AnimationService.h"
 
@@ -90,17 +91,8 @@ void ClipPlayer::Advance(float deltaTime) {
 }
 
 // Counted from the moment it is put on its object, once the service exists (it is not made early for it).
-void ClipPlayer::OnAttach() {
-  if (auto* service = sceneObject().world().FindService<AnimationService>()) {
-    service->clipPlayers.Count();
-    counted_ = true;
-  }
-}
-
-void ClipPlayer::OnDetach() {
-  if (!counted_) return;
-  if (auto* service = sceneObject().world().FindService<AnimationService>()) service->clipPlayers.Uncount();
-}
+void ClipPlayer::OnAttach() { counted_ = CountInService(*this, &AnimationService::clipPlayers); }
+void ClipPlayer::OnDetach() { UncountInService(*this, &AnimationService::clipPlayers, counted_); }
 
 void ClipPlayer::OnActivate() {
   sceneObject().world().Service<AnimationService>().clipPlayers.Add(this);

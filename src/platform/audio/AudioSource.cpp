@@ -6,6 +6,7 @@
 #include "platform/Log.h"
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
+#include "platform/ServiceCount.h"
 #include "platform/World.h"
 #include "platform/audio/AudioService.h"
 
@@ -133,17 +134,8 @@ void AudioSource::Advance(float deltaTime) {
 }
 
 // Counted from the moment it is put on its object, once the service exists (it is not made early for it).
-void AudioSource::OnAttach() {
-  if (auto* service = sceneObject().world().FindService<AudioService>()) {
-    service->sources.Count();
-    counted_ = true;
-  }
-}
-
-void AudioSource::OnDetach() {
-  if (!counted_) return;
-  if (auto* service = sceneObject().world().FindService<AudioService>()) service->sources.Uncount();
-}
+void AudioSource::OnAttach() { counted_ = CountInService(*this, &AudioService::sources); }
+void AudioSource::OnDetach() { UncountInService(*this, &AudioService::sources, counted_); }
 
 void AudioSource::OnActivate() {
   sceneObject().world().Service<AudioService>().sources.Add(this);

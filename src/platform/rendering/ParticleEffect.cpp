@@ -4,6 +4,7 @@
 
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
+#include "platform/ServiceCount.h"
 #include "platform/World.h"
 #include "platform/rendering/RenderingService.h"
 
@@ -54,17 +55,8 @@ void ParticleEffect::Advance(float deltaTime) {
 }
 
 // Counted from the moment it is put on its object, once the service exists (it is not made early for it).
-void ParticleEffect::OnAttach() {
-  if (auto* service = sceneObject().world().FindService<RenderingService>()) {
-    service->particleEffects.Count();
-    counted_ = true;
-  }
-}
-
-void ParticleEffect::OnDetach() {
-  if (!counted_) return;
-  if (auto* service = sceneObject().world().FindService<RenderingService>()) service->particleEffects.Uncount();
-}
+void ParticleEffect::OnAttach() { counted_ = CountInService(*this, &RenderingService::particleEffects); }
+void ParticleEffect::OnDetach() { UncountInService(*this, &RenderingService::particleEffects, counted_); }
 
 void ParticleEffect::OnActivate() {
   sceneObject().world().Service<RenderingService>().particleEffects.Add(this);

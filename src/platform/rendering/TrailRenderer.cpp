@@ -2,6 +2,7 @@
 
 #include "platform/Registry.h"
 #include "platform/SceneObject.h"
+#include "platform/ServiceCount.h"
 #include "platform/World.h"
 #include "platform/rendering/RenderingService.h"
 
@@ -38,17 +39,8 @@ void TrailRenderer::Advance(float deltaTime) {
 }
 
 // Counted from the moment it is put on its object, once the service exists (it is not made early for it).
-void TrailRenderer::OnAttach() {
-  if (auto* service = sceneObject().world().FindService<RenderingService>()) {
-    service->trails.Count();
-    counted_ = true;
-  }
-}
-
-void TrailRenderer::OnDetach() {
-  if (!counted_) return;
-  if (auto* service = sceneObject().world().FindService<RenderingService>()) service->trails.Uncount();
-}
+void TrailRenderer::OnAttach() { counted_ = CountInService(*this, &RenderingService::trails); }
+void TrailRenderer::OnDetach() { UncountInService(*this, &RenderingService::trails, counted_); }
 
 void TrailRenderer::OnActivate() {
   // Points from before it was hidden would join across the gap.
