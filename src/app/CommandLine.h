@@ -1,8 +1,11 @@
 #pragma once
 // What the runner's and the viewer's command lines read alike.
 
+#include <CLI/CLI.hpp>
+
 #include <charconv>
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <utility>
 #include <vector>
@@ -38,6 +41,36 @@ inline bool ParseLevelList(const std::string& text, std::vector<int>& out) {
   }
   out = std::move(levels);
   return true;
+}
+
+/// Reads the command line into `app`'s options. Returns -1 to go on, or the exit code: 0 after printing the
+/// help, 2 after a one-line reason on standard error that names `program`.
+inline int ParseCommandLine(CLI::App& app, int argc, char** argv, const char* program) {
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::CallForHelp&) {
+    std::fputs(app.help().c_str(), stdout);
+    return 0;
+  } catch (const CLI::ParseError& e) {
+    std::fprintf(stderr, "%s: %s (see --help)\n", program, e.what());
+    return 2;
+  }
+  return -1;
+}
+
+/// The frame rate and the seed, read alike by both programs: false after a one-line reason naming `program`.
+inline bool CheckFps(float fps, float most, const char* program) {
+  if (fps >= 1 && fps <= most) return true;
+  std::fprintf(stderr, "%s: --fps must be a number of frames per second from 1 to %g, not %g\n", program,
+               static_cast<double>(most), static_cast<double>(fps));
+  return false;
+}
+
+inline bool CheckSeed(const std::string& text, std::uint64_t& out, const char* program) {
+  if (ParseSeed(text, out)) return true;
+  std::fprintf(stderr, "%s: --seed must be a whole number from 0 to 18446744073709551615, not %s\n", program,
+               text.c_str());
+  return false;
 }
 
 }  // namespace peck

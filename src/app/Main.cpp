@@ -58,29 +58,14 @@ int main(int argc, char** argv) {
                  "objects for --telemetry: names or tags, comma-separated, with * and ? (default: the player and "
                  "every pooled object in use)");
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "peck: %s (see --help)\n", e.what());
-    return 2;
-  }
-  if (!(options.fps >= 1 && options.fps <= peck::kMaxFps)) {
-    std::fprintf(stderr, "peck: --fps must be a number of frames per second from 1 to %g, not %g\n", peck::kMaxFps,
-                 options.fps);
-    return 2;
-  }
+  if (const int exit = peck::ParseCommandLine(app, argc, argv, "peck"); exit >= 0) return exit;
+  if (!peck::CheckFps(options.fps, peck::kMaxFps, "peck")) return 2;
   if (!(options.seconds >= 0 && options.seconds <= peck::kMaxSeconds)) {
     std::fprintf(stderr, "peck: --seconds must be a number of seconds from 0 to %g, not %g\n", peck::kMaxSeconds,
                  options.seconds);
     return 2;
   }
-  if (!peck::ParseSeed(seed, options.seed)) {
-    std::fprintf(stderr, "peck: --seed must be a whole number from 0 to 18446744073709551615, not %s\n", seed.c_str());
-    return 2;
-  }
+  if (!peck::CheckSeed(seed, options.seed, "peck")) return 2;
   if (!botLevels.empty() && !peck::ParseLevelList(botLevels, options.botLevels)) {
     std::fprintf(stderr, "peck: --bot-levels must be level numbers from 1 to 99, comma-separated (1,2,3), not %s\n",
                  botLevels.c_str());

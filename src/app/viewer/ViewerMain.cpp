@@ -72,24 +72,9 @@ int main(int argc, char** argv) {
   app.add_flag("--xr", options.xr,
                "show the game in a headset through OpenXR, drawn in stereo, the head and controllers driving it "
                "(without a runtime: one line, and the window alone)");
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    std::fputs(app.help().c_str(), stdout);
-    return 0;
-  } catch (const CLI::ParseError& e) {
-    std::fprintf(stderr, "peck-view: %s (see --help)\n", e.what());
-    return 2;
-  }
-  if (!(options.fps >= 1 && options.fps <= peck::kMaxFps)) {
-    std::fprintf(stderr, "peck-view: --fps must be a number of frames per second from 1 to %g, not %g\n", peck::kMaxFps,
-                 options.fps);
-    return 2;
-  }
-  if (!peck::ParseSeed(seed, options.seed)) {
-    std::fprintf(stderr, "peck-view: --seed must be a whole number from 0 to 18446744073709551615, not %s\n", seed.c_str());
-    return 2;
-  }
+  if (const int exit = peck::ParseCommandLine(app, argc, argv, "peck-view"); exit >= 0) return exit;
+  if (!peck::CheckFps(options.fps, peck::kMaxFps, "peck-view")) return 2;
+  if (!peck::CheckSeed(seed, options.seed, "peck-view")) return 2;
   if (!ParseSize(size, options.width, options.height)) {
     std::fprintf(stderr, "peck-view: --size must be WIDTHxHEIGHT in pixels, 16 to 8192 each, not %s\n", size.c_str());
     return 2;
