@@ -28,12 +28,7 @@ bool LoadMatchLevel(World& world, benchmark::State& state) {
   Debug::SetEnabled(false);
   Preferences::SetDefaultFile("/dev/null");
   if (!bench::LoadContent(state, world)) return false;
-  SceneLoader loader(world, PECK_CONTENT_DIR);
-  if (const SceneLoadResult result = loader.LoadFile(PECK_CONTENT_DIR "/test/match-level.yaml"); !result) {
-    state.SkipWithError(result.error.c_str());
-    return false;
-  }
-  return true;
+  return bench::LoadScene(state, world, "test/match-level.yaml");
 }
 
 void BM_BotMatchFrame(benchmark::State& state) {

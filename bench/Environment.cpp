@@ -38,12 +38,7 @@ void BM_EnvironmentFrame(benchmark::State& state) {
   Debug::SetEnabled(false);
   ScriptedDriver& driver = Devices::Current().UseDriver<ScriptedDriver>();
   driver.next.head.position = {0, 1.6f, 0};
-  SceneLoader loader(world, PECK_CONTENT_DIR);
-  const SceneLoadResult level = loader.LoadFile(PECK_CONTENT_DIR "/test/environment-level.yaml");
-  if (!level) {
-    state.SkipWithError(level.error.c_str());
-    return;
-  }
+  if (!bench::LoadScene(state, world, "test/environment-level.yaml")) return;
   SceneObject* player = world.FindWithTag("player");
   SceneObject* comet = world.Find("Comet");
   Rigidbody* cometBody = comet->GetComponent<Rigidbody>();

@@ -28,11 +28,7 @@ void BM_MatchFrameWithTheDisplayCounting(benchmark::State& state) {
   World world;
   if (!bench::LoadContent(state, world)) return;
   world.Service<Preferences>().Open("/dev/null");
-  SceneLoader loader(world, PECK_CONTENT_DIR);
-  if (const SceneLoadResult level = loader.LoadFile(PECK_CONTENT_DIR "/test/match-level.yaml"); !level) {
-    state.SkipWithError(level.error.c_str());
-    return;
-  }
+  if (!bench::LoadScene(state, world, "test/match-level.yaml")) return;
   Debug::SetEnabled(false);
   for (int i = 0; i < 30; ++i) world.Frame(kDt);
   MatchManager* match = MatchManager::Instance();

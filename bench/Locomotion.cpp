@@ -37,12 +37,7 @@ void BM_WalkingPlayerFrame(benchmark::State& state) {
   Debug::SetEnabled(false);
   ScriptedDriver& driver = Devices::Current().UseDriver<ScriptedDriver>();
   driver.next.head.position = {0, 1.6f, 0};
-  SceneLoader loader(world, PECK_CONTENT_DIR);
-  const SceneLoadResult level = loader.LoadFile(PECK_CONTENT_DIR "/test/locomotion-level.yaml");
-  if (!level) {
-    state.SkipWithError(level.error.c_str());
-    return;
-  }
+  if (!bench::LoadScene(state, world, "test/locomotion-level.yaml")) return;
   SceneObject* player = world.FindWithTag("player");
   PlayerMode* mode = player->GetComponent<PlayerMode>();
   PlayerMovement* move = player->GetComponent<PlayerMovement>();

@@ -50,11 +50,7 @@ void BM_OpenXRRigFrame(benchmark::State& state) {
   Preferences::SetDefaultFile("/dev/null");
   World world;
   if (!bench::LoadContent(state, world)) return;
-  SceneLoader loader(world, PECK_CONTENT_DIR);
-  if (const SceneLoadResult result = loader.LoadFile(PECK_CONTENT_DIR "/test/peck-target.yaml"); !result) {
-    state.SkipWithError(result.error.c_str());
-    return;
-  }
+  if (!bench::LoadScene(state, world, "test/peck-target.yaml")) return;
   std::unique_ptr<OpenXRDriver> driver = OpenTestRuntime(state);
   if (!driver) return;
   world.Service<Devices>().SetDriver(std::move(driver));
