@@ -32,6 +32,21 @@
 namespace peck {
 namespace {
 
+// Runs the game with `args`, a fresh preference file and a summary file, both named after `name` in the
+// temporary folder, and gives the summary's text.
+std::string BotSummary(const std::string& args, const std::string& name) {
+  const std::string prefs = ::testing::TempDir() + "/" + name + ".prefs";
+  const std::string summary = ::testing::TempDir() + "/" + name + ".json";
+  std::remove(prefs.c_str());
+  const testing::RunResult result = testing::Peck(args + " --prefs " + prefs + " --summary " + summary, false);
+  EXPECT_EQ(result.exitCode, 0) << result.output;
+  std::ifstream in(summary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  std::remove(prefs.c_str());
+  return text.str();
+}
+
 constexpr float kDt = 1.0f / 72;
 constexpr float kPi = 3.14159265f;
 
@@ -229,20 +244,9 @@ TEST_F(BotInLocomotionLevel, AHeadLeftInAWallIsPulledBackOutOfTheBlack) {
 // pedestals, and the match manager ends the match on its clock. The summary shows what the game showed, and
 // the same seed gives the same summary.
 TEST(BotMatchTest, TheBotStartsTheMatchEatsTheBreadAndTheMatchEndsOnItsClock) {
-  const std::string dir = ::testing::TempDir();
-  auto run = [&](const std::string& name) {
-    const std::string prefs = dir + "/bot-match-" + name + ".prefs", summary = dir + "/bot-match-" + name + ".json";
-    std::remove(prefs.c_str());
-    const testing::RunResult result =
-        testing::Peck("--bot --scene " PECK_CONTENT_DIR "/test/match-level.yaml --seconds 16 --seed 2 --prefs " + prefs +
-                          " --summary " + summary,
-                      false);
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    std::ifstream in(summary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::remove(prefs.c_str());
-    return text.str();
+  auto run = [](const std::string& name) {
+    return BotSummary("--bot --scene " PECK_CONTENT_DIR "/test/match-level.yaml --seconds 16 --seed 2",
+                      "bot-match-" + name);
   };
   const std::string json = run("first");
   auto number = [&](const std::string& key) {
@@ -524,19 +528,7 @@ TEST(BotAimTest, AThingNeverGotInAimIsLeftAfterAWhile) {
 // and start button, the level selection's first pad and a full match of the first level, as the summary
 // shows it; the same seed gives the same summary.
 TEST(BotFlowTest, TheBotPlaysFromTheSplashThroughTheMenusAndAFullMatchOfTheFirstLevel) {
-  const std::string dir = ::testing::TempDir();
-  auto run = [&](const std::string& name) {
-    const std::string prefs = dir + "/bot-flow-" + name + ".prefs", summary = dir + "/bot-flow-" + name + ".json";
-    std::remove(prefs.c_str());
-    const testing::RunResult result =
-        testing::Peck("--bot --seconds 100 --seed 4 --prefs " + prefs + " --summary " + summary, false);
-    EXPECT_EQ(result.exitCode, 0) << result.output;
-    std::ifstream in(summary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    std::remove(prefs.c_str());
-    return text.str();
-  };
+  auto run = [](const std::string& name) { return BotSummary("--bot --seconds 100 --seed 4", "bot-flow-" + name); };
   const std::string json = run("first");
   EXPECT_NE(json.find("\"scenes\": [\"Splash\", \"Setup\", \"Title\", \"LevelSelection\", \"Level01\""),
             std::string::npos)
