@@ -9,6 +9,22 @@
 
 namespace peck::detail {
 
+namespace {
+// The smallest half size of a body's colliders (0 without any): how far it may move in a step before a swept
+// sphere keeps it from passing through a thin wall.
+float SmallestHalfSize(const BodyState& b) {
+  float smallest = 0;
+  for (std::size_t i = 0; i < b.children.size(); ++i) {
+    btVector3 lo, hi;
+    b.children[i]->shape->getAabb(btTransform::getIdentity(), lo, hi);
+    const btVector3 s = (hi - lo) * 0.5f;
+    const float e = std::min({s.x(), s.y(), s.z()});
+    smallest = i == 0 ? e : std::min(smallest, e);
+  }
+  return smallest;
+}
+}  // namespace
+
 void PhysicsImpl::RemoveBodyFromWorld(BodyState& b) {
   if (b.inWorld) {
     dynamics_->removeRigidBody(b.body.get());
@@ -120,14 +136,7 @@ void PhysicsImpl::UpdateBodyInPlace(BodyState& b) {
   if (b.compound) b.compound->recalculateLocalAabb();
   // What a later switch of kind in place reads: this size's inertia and smallest half size.
   b.inertia = inertia;
-  b.smallest = 0;
-  for (std::size_t i = 0; i < b.children.size(); ++i) {
-    btVector3 lo, hi;
-    b.children[i]->shape->getAabb(btTransform::getIdentity(), lo, hi);
-    const btVector3 s = (hi - lo) * 0.5f;
-    const float e = std::min({s.x(), s.y(), s.z()});
-    b.smallest = i == 0 ? e : std::min(b.smallest, e);
-  }
+  b.smallest = SmallestHalfSize(b);
   btRigidBody& body = *b.body;
   if (!b.kinematic) {
     body.setMassProps(b.mass, inertia);
@@ -198,7 +207,6 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
 
   std::uint32_t group = 0, mask = 0;
   btCollisionShape* shape = &emptyShape_;
-  float smallest = 0;
   if (n > 0) {
     const btTransform fromCom = b.comFrame.inverse();
     // One collider centred on the centre of mass (the usual pickup or ball) is the body's shape itself:
@@ -212,11 +220,6 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
       if (!direct) b.compound->addChildShape(c.relative, c.shape.get());
       group |= 1u << c.layer;
       mask |= layerMatrix_[static_cast<std::size_t>(c.layer)];
-      btVector3 lo, hi;
-      c.shape->getAabb(btTransform::getIdentity(), lo, hi);
-      const btVector3 s = (hi - lo) * 0.5f;
-      const float e = std::min({s.x(), s.y(), s.z()});
-      smallest = i == 0 ? e : std::min(smallest, e);
     }
     shape = direct ? b.children[0]->shape.get() : b.compound.get();
   } else {
@@ -244,7 +247,7 @@ void PhysicsImpl::RebuildBody(BodyState& b) {
   body.setRestitution(bounciness);
   body.setSleepingThresholds(0.15f, 0.15f);
   b.inertia = inertia;
-  b.smallest = smallest;
+  b.smallest = SmallestHalfSize(b);
   ApplyKind(b);
   body.setDamping(DampingFor(b.drag, lastDt_), DampingFor(b.angularDrag, lastDt_));
   const btTransform world = objectPose * b.comFrame;
