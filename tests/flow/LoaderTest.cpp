@@ -26,6 +26,7 @@
 #include "platform/rendering/MeshRenderer.h"
 #include "platform/scene/SceneManager.h"
 #include "player/PlayerManager.h"
+#include "support/SoundSet.h"
 #include "ui/LoadingBar.h"
 #include "ui/PlayerUI.h"
 #include "ui/UI_PlayerFader.h"
@@ -62,15 +63,7 @@ struct FaderRig : ::testing::Test {
     SceneObject::Create("Scripts")->AddComponent<GenericScripts>();
     SceneObject* player = SceneObject::Create("Player");
     hub = player->AddComponent<PlayerManager>();
-    SceneObject* sounds = SceneObject::Create("Sounds", player);
-    AudioSource* source = sounds->AddComponent<AudioSource>();
-    source->playOnAwake = false;
-    sound = sounds->AddComponent<SoundManager>();
-    sound->audios.resize(6);
-    for (AudioElement& e : sound->audios) {
-      e.sources = {source};
-      e.clips = {&tick};
-    }
+    sound = test::MakeSoundSet(player, 6, &tick);
     hub->sound = sound;
     SceneObject* ui = SceneObject::Create("UI", player);
     PlayerUI* display = ui->AddComponent<PlayerUI>();

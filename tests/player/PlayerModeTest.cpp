@@ -22,6 +22,7 @@
 #include "player/PlayerMovement.h"
 #include "player/RayCaster.h"
 #include "player/RayHit.h"
+#include "support/SoundSet.h"
 #include "ui/DisableOnStop.h"
 #include "ui/PlayerUI.h"
 #include "ui/UI_Scaler.h"
@@ -92,15 +93,7 @@ struct PlayerFixture : ::testing::Test {
     bodyAnimator->controller = &walkController;
     anim->body = bodyAnimator;
     orient = body->AddComponent<OrientationManager>();  // without a camera it keeps the lock it is given
-    SceneObject* sounds = SceneObject::Create("Sounds", root);
-    AudioSource* source = sounds->AddComponent<AudioSource>();
-    source->playOnAwake = false;
-    sound = sounds->AddComponent<SoundManager>();
-    sound->audios.resize(10);
-    for (AudioElement& e : sound->audios) {
-      e.sources = {source};
-      e.clips = {&clip};
-    }
+    sound = test::MakeSoundSet(root, 10, &clip);
     SceneObject* hud = SceneObject::Create("HUD", root);
     ui = hud->AddComponent<PlayerUI>();
     punchLogo = SceneObject::Create("Punch", hud)->AddComponent<UI_Scaler>();

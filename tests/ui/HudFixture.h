@@ -22,6 +22,7 @@
 #include "platform/rendering/MeshFilter.h"
 #include "platform/rendering/MeshRenderer.h"
 #include "player/PlayerManager.h"
+#include "support/SoundSet.h"
 #include "ui/PlayerUI.h"
 #include "ui/UI_MeshNumbers.h"
 #include "ui/UI_PlayerFader.h"
@@ -37,15 +38,7 @@ class HudFixture : public ::testing::Test {
     SceneObject::Create("Scripts")->AddComponent<GenericScripts>();
     SceneObject* player = SceneObject::Create("Player");
     hub = player->AddComponent<PlayerManager>();
-    SceneObject* sounds = SceneObject::Create("Sounds", player);
-    AudioSource* source = sounds->AddComponent<AudioSource>();
-    source->playOnAwake = false;
-    sound = sounds->AddComponent<SoundManager>();
-    sound->audios.resize(6);
-    for (AudioElement& e : sound->audios) {
-      e.sources = {source};
-      e.clips = {&clip};
-    }
+    sound = test::MakeSoundSet(player, 6, &clip);
     hub->sound = sound;
   }
   void TearDown() override { Debug::SetCapture({}); }
