@@ -11,9 +11,9 @@
 #include <memory>
 
 #include "app/Check.h"
+#include "app/GameStart.h"
 #include "app/RunObserver.h"
 #include "app/Telemetry.h"
-#include "flow/ForceLoad.h"
 #include "platform/Log.h"
 #include "platform/World.h"
 #include "platform/assets/Assets.h"
@@ -76,10 +76,8 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
 
   World world(options.seed);
   std::string error;
-  if (!LoadProjectSettings(options.content + "/settings.yaml", world, error)) return Fail(error);
-  if (!AssetLibrary::Get().LoadFolder(options.content + "/assets", error)) return Fail(error);
+  if (!LoadGameContent(world, options.content, error)) return Fail(error);
   SceneManager& scenes = world.Service<SceneManager>();
-  if (!scenes.LoadSceneList(error)) return Fail(error);
 
   if (options.bot) world.Service<Devices>().UseDriver<BotDriver>(options.seed).levels = options.botLevels;
   const OpenXRDriver* headset = nullptr;
@@ -103,14 +101,7 @@ int RunWith(const RunOptions& options, RunObserver& observer) {
     if (!summary) return Fail(options.summary + ": cannot write the summary file (" + std::strerror(errno) + ")");
   }
 
-  if (!options.scene.empty()) {
-    if (SceneLoadResult result = scenes.LoadScene(options.scene); !result) return Fail(result.error);
-  } else {
-    // The game's own start: the logger goes quiet, then build index 0 runs and the flow takes over.
-    if (!scenes.Scenes().Find(0)) return Fail(options.content + "/scenes.yaml lists no scenes");
-    ForceLoad::BeforeFirstScene();
-    if (SceneLoadResult result = scenes.LoadScene(0); !result) return Fail(result.error);
-  }
+  if (!StartGame(world, options.scene, options.content, error)) return Fail(error);
 
   // The progress line is for a person watching a terminal; it never mixes with the log or a pipe.
   const bool progress = options.bot && !options.log && isatty(fileno(stdout));

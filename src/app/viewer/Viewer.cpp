@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "platform/devices/DesktopDriver.h"
+#include "app/GameStart.h"
 #include "app/viewer/GlRenderer.h"
 #include "app/viewer/InputScript.h"
 #include "app/viewer/OpenAlAudio.h"
@@ -24,7 +25,6 @@
 #include "app/viewer/XrStereo.h"
 #include "devtools/DebugGraphLine.h"
 #include "devtools/ToggleDebugUI.h"
-#include "flow/ForceLoad.h"
 #include "platform/Log.h"
 #include "platform/SceneObject.h"
 #include "platform/Transform.h"
@@ -233,10 +233,8 @@ int RunWith(const ViewerOptions& options) {
   SceneManager::SetDefaultContentFolder(options.content);
   if (!options.prefs.empty()) Preferences::SetDefaultFile(options.prefs);
   World world(options.seed);
-  if (!LoadProjectSettings(options.content + "/settings.yaml", world, error)) return Fail(error);
-  if (!AssetLibrary::Get().LoadFolder(options.content + "/assets", error)) return Fail(error);
+  if (!LoadGameContent(world, options.content, error)) return Fail(error);
   SceneManager& scenes = world.Service<SceneManager>();
-  if (!scenes.LoadSceneList(error)) return Fail(error);
 
   const float frameTime = 1.0f / options.fps;
   DesktopDriver* desktop = nullptr;
@@ -286,13 +284,7 @@ int RunWith(const ViewerOptions& options) {
       std::fprintf(stderr, "peck-view: playing without sound: %s\n", error.c_str());
   }
 
-  if (!options.scene.empty()) {
-    if (SceneLoadResult result = scenes.LoadScene(options.scene); !result) return Fail(result.error);
-  } else {
-    if (!scenes.Scenes().Find(0)) return Fail(options.content + "/scenes.yaml lists no scenes");
-    ForceLoad::BeforeFirstScene();
-    if (SceneLoadResult result = scenes.LoadScene(0); !result) return Fail(result.error);
-  }
+  if (!StartGame(world, options.scene, options.content, error)) return Fail(error);
 
   GlRenderer renderer;
   SDL_SetWindowTitle(sdl.window, ("Peck - " + scenes.ActiveSceneName()).c_str());
